@@ -1,0 +1,195 @@
+// The meter emulator: a meter on the far end of a pseudo-terminal.
+//
+// start() opens a pseudo-terminal, links `linkPath` (for example
+// <program folder>/com/COM3) to its slave device and serves the meter
+// protocol on a worker thread of its own, so a test whose main thread runs
+// the Qt event loop can talk to it through the program's serial port code.
+// Every member is thread-safe and can be called at any time.
+//
+//   vkz::emu::Emulator meter;
+//   meter.generateMeasurements({.count = 3, .records = 25});
+//   meter.addFault(FaultRule::nth(Fault::Drop, cmd::ReadDataBlock, 3));
+//   meter.start(dir + "/com/COM3");
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emulator/measurements.h"
+#include "emulator/meter.h"
+#include "emulator/protocol.h"
+
+namespace vkz::emu {
+
+// Ways the emulated meter can misbehave on one reply.
+enum class Fault {
+  Drop,             // the reply is not sent
+  Duplicate,        // the reply is sent twice
+  CorruptChecksum,  // the reply's checksum byte is wrong
+  Resend,           // a resend request (0x55, byte 0 = the request's code) goes out instead; nothing is taken
+  Fail,             // a write is refused: acknowledgement byte 0 = 0x00; nothing is taken
+  Delay,            // the reply leaves `delay` later
+  Split             // the reply is written in pieces of `chunk` bytes with `delay` between them
+};
+
+// A fault applied to requests of one code (or of every code): the first
+// `skip` matching requests pass untouched, the next `times` are hit.
+struct FaultRule {
+  Fault fault = Fault::Drop;
+  int code = -1;  // request code, -1 = any request
+  int skip = 0;
+  int times = 1;  // -1 = every matching request from then on
+  std::chrono::milliseconds delay{0};
+  std::size_t chunk = 8;
+
+  // The n-th (1-based) request of `code` from now on.
+  static FaultRule nth(Fault f, int code, int n) { return {f, code, n - 1, 1}; }
+  // Every request of `code` from now on, until clearFaults().
+  static FaultRule always(Fault f, int code = -1) { return {f, code, 0, -1}; }
+};
+
+// A reply as it was handed to the line (after faults).
+struct SentReply {
+  SteadyClock::time_point time;
+  std::uint8_t code = 0;  // the request code it answers
+  Bytes bytes;            // the frame
+  bool dropped = false;   // never written (Fault::Drop)
+};
+
+// How generateMeasurements() fills the memory.
+struct GenerateOptions {
+  int count = 5;    // measurements (the list holds at most 255)
+  int records = 0;  // records per measurement; 0 = varied, 120..600
+  std::uint64_t seed = 1;
+  DateTime firstStart{2024, 5, 6, 7, 30, 0};  // one measurement per day from here
+  std::uint32_t interval = 0;                 // logging interval, s; 0 = the meter's setting
+};
+
+class Emulator {
+ public:
+  Emulator();
+  ~Emulator();
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  // Opens the pseudo-terminal, makes `linkPath` a symlink to its slave
+  // (replacing a stale symlink, creating missing folders) and starts serving.
+  bool start(const std::string& linkPath);
+  // Stops serving, closes the pseudo-terminal and removes the link.
+  void stop();
+  bool running() const;
+  std::string lastError() const;
+  std::string slavePath() const;  // e.g. /dev/pts/7
+  std::string linkPath() const;
+
+  // ---- the meter's state ----
+  void setModel(const std::string& model);  // "VKZ 418" (default) or "KRD 529"
+  std::string model() const;
+  Settings settings() const;
+  void setSettings(const Settings& s);
+  std::array<std::uint8_t, 130> timerStaging() const;  // timer frames written but not yet complete
+  DateTime clock() const;                              // the meter clock now (it runs)
+  void setClock(const DateTime& t);
+
+  // ---- stored measurements (entry numbers are 1-based, as on the line) ----
+  void generateMeasurements(const GenerateOptions& opt);
+  // Adds a measurement of these records; its header is computed. A zero dose
+  // block in `info` takes the meter's dose settings, zero page channels the
+  // screens' channels. Returns its entry number, 0 when the memory is full.
+  int addMeasurement(const std::vector<Record>& records, MeasurementInfo info = {});
+  // Adds a measurement with a header of the caller's own making.
+  int addRawMeasurement(const Header& header, const std::vector<Record>& records);
+  void clearMeasurements();
+  int measurementCount() const;
+  StoredMeasurement measurement(int entry) const;  // raw header bytes and record words
+  std::vector<StoredMeasurement> measurements() const;
+  int currentEntry() const;  // whose data blocks are being served
+  void setMemoryTotal(std::uint32_t total);
+
+  // ---- line knobs ----
+  void setPacing(bool on);  // 57600 baud: 5760 bytes/s from the meter
+  bool pacing() const;
+  void setReplyDelay(std::chrono::milliseconds d);  // turnaround before every reply
+  // Writes every reply in pieces of `chunk` bytes, `pause` apart (0 = whole).
+  void setSplit(std::size_t chunk, std::chrono::milliseconds pause);
+  void setSilent(bool silent);                     // answer nothing (requests are still logged)
+  void setEraseTime(std::chrono::milliseconds d);  // silent while erasing
+  void addFault(const FaultRule& rule);
+  void clearFaults();
+  // Shorthands for the next replies to any request.
+  void dropNextReplies(int n = 1) { addFault({Fault::Drop, -1, 0, n}); }
+  void duplicateNextReplies(int n = 1) { addFault({Fault::Duplicate, -1, 0, n}); }
+  void corruptNextReplies(int n = 1) { addFault({Fault::CorruptChecksum, -1, 0, n}); }
+  void resendNext(int code = -1, int n = 1) { addFault({Fault::Resend, code, 0, n}); }
+  void failNextWrites(int n = 1) { addFault({Fault::Fail, -1, 0, n}); }
+
+  // ---- what went over the line ----
+  std::vector<Request> requests() const;          // every frame and stray byte, in order
+  std::vector<Request> requests(int code) const;  // well-formed requests of one code
+  std::size_t requestCount(int code = -1) const;  // well-formed requests (of one code)
+  std::vector<SentReply> replies() const;
+  std::size_t pendingBytes() const;  // reply bytes queued but not yet written
+  void clearLog();
+  // Waits until `n` well-formed requests (of `code`, -1 = any) are logged and
+  // handled; their replies are queued (or dropped) by then. False on time-out.
+  bool waitForRequests(std::size_t n, int code = -1,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) const;
+  // Waits until every queued reply byte has been written. False on time-out.
+  bool waitForOutput(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) const;
+  // Receives one readable line per request frame, stray bytes and faults,
+  // on the worker thread.
+  void setTrace(std::function<void(const std::string&)> trace);
+
+ private:
+  struct Piece {
+    Bytes bytes;
+    std::size_t pos = 0;
+    SteadyClock::time_point notBefore;
+    SteadyClock::duration gap{};  // pause after the piece before it
+    bool started = false;
+    SteadyClock::time_point lineStart;
+    bool last = true;  // the last piece of its reply
+  };
+
+  void run();
+  void handleItems(std::vector<RequestParser::Item>& items, std::vector<std::string>& trace);
+  void respond(const Request& r, std::vector<std::string>& trace);
+  void enqueue(const Bytes& reply, SteadyClock::time_point at, std::size_t chunk,
+               SteadyClock::duration pause);
+  // Writes what is due; returns when to come back (max() = nothing queued).
+  SteadyClock::time_point pump(bool& wantWrite, bool& hungUp);
+  void dropOutput();
+  int addLocked(StoredMeasurement m);
+  void wake();
+  std::string stamp(SteadyClock::time_point t) const;
+
+  mutable std::mutex mu_;
+  mutable std::condition_variable cv_;
+  Meter meter_;
+  std::vector<FaultRule> faults_;
+  bool pacing_ = false, silent_ = false;
+  SteadyClock::duration replyDelay_{}, splitPause_{}, eraseTime_{};
+  std::size_t splitChunk_ = 0;
+  SteadyClock::time_point busyUntil_{}, lineFreeAt_{};
+  std::deque<Piece> out_;
+  std::size_t pendingBytes_ = 0;
+  std::vector<Request> log_;
+  bool lastWasFrame_ = false;
+  std::vector<SentReply> sent_;
+  std::function<void(const std::string&)> trace_;
+
+  std::thread worker_;
+  bool stopping_ = false;
+  int master_ = -1, wake_ = -1;
+  std::string link_, slave_, error_;
+  SteadyClock::time_point started_ = SteadyClock::now();
+};
+
+}  // namespace vkz::emu
