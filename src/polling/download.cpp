@@ -14,34 +14,6 @@
 
 namespace vkz {
 
-// Asks for the block the download stands at: the first request, the next
-// block, or (`again`) once more: after a short reply, after a reply that
-// may have been its answer but was taken as the block before's, or the
-// poll tick's re-send.
-void PollLoop::askBlock(bool again) {
-  DownloadState& d = r_.download;
-  PollingState& ps = r_.polling;
-  // The receive ticks up to now have passed: the request is counted from
-  // now, as its answer will be.
-  advance();
-  ps.BlockNo = static_cast<std::int32_t>(d.flow.block());
-  ps.BlockPending = -1;
-  // The re-send counts its ticks from this request.
-  ps.BlockRetry = 0;
-  d.flow.requested();
-  logPoll(LogLevel::Debug, [&] {
-    return "data block " + std::to_string(d.flow.block()) + (again ? " asked again" : " requested");
-  });
-  if (blockRequestSent()) return;
-  // Armed before the write: a quick meter's answer may come while the write
-  // is under way.
-  armNextBlock();
-  const PortResult sent = CmdReadDataBlock(line(), d.flow.block());
-  if (!sent)
-    if (LineReader* lr = lineThread()) lr->disarm();
-  logUnsent(sent, "data block request");
-}
-
 // ---- the line thread -----------------------------------------------------------
 
 LineReader* PollLoop::lineThread() const {
@@ -84,19 +56,16 @@ void PollLoop::stopLineThread() {
 
 namespace {
 
-// What the engine does with the reply to a block request, judged on the
-// line thread by the engine's own block flow, followed from the state it
-// had when the judge was armed: the next block is asked the moment the
-// reply that completes a block is whole, and a block asked again at once
-// where the engine asks it again (a reply taken as a late answer that may
-// have been its own). Followed from block to block while nothing else comes
-// between but the poll tick's model reply (the same model) and the clock;
-// any other reply, a short one and the last block's are left to the
-// engine.
-class NextBlockJudge {
+// The line thread's judge: a copy of the engine's block flow, taken when it
+// was armed, takes each block reply through the same step the engine takes
+// it through when it handles that frame, and sends the step's request the
+// moment the reply is whole, for as long as each step asks for one block and
+// nothing else. Nothing else comes between but the poll tick's model reply
+// (the same model) and the clock; any other reply, and any other step, is
+// left to the engine.
+class LineJudge {
  public:
-  NextBlockJudge(BlockFlow flow, std::int64_t recordCount, std::vector<std::uint8_t> model)
-      : flow_(std::move(flow)), recordCount_(recordCount), model_(std::move(model)) {}
+  LineJudge(BlockFlow flow, std::vector<std::uint8_t> model) : flow_(std::move(flow)), model_(std::move(model)) {}
 
   LineReader::Answer operator()(const ReplyFrame& f) {
     using V = LineReader::Verdict;
@@ -112,36 +81,23 @@ class NextBlockJudge {
       default:
         return {V::Drop};
     }
-    switch (flow_.match(p)) {
-      case BlockFlow::Match::Unasked:
-        return {V::Pass};
-      case BlockFlow::Match::Late:
-        return flow_.mayAsk() ? ask() : LineReader::Answer{V::Pass};
-      case BlockFlow::Match::Current:
-        break;
-    }
-    const std::int64_t block = flow_.block();
-    if (!holdsBlock(block, p.size(), recordCount_) || isLastBlock(block, recordCount_)) return {V::Drop};
-    flow_.taken(p);
-    return ask();
+    const BlockFlow::Step step = flow_.onBlock(p);
+    if (step.idle()) return {V::Pass};
+    if (!step.asksOneBlock()) return {V::Drop};
+    auto request = DataBlockRequest(step.requests.front());
+    if (!request) return {V::Drop};
+    flow_.requested(step.requests.front());
+    return {V::Send, std::move(*request), true};
   }
 
  private:
-  LineReader::Answer ask() {
-    auto request = DataBlockRequest(flow_.block());
-    if (!request) return {LineReader::Verdict::Drop};
-    flow_.requested();
-    return {LineReader::Verdict::Send, std::move(*request), true};
-  }
-
   BlockFlow flow_;
-  std::int64_t recordCount_;
   std::vector<std::uint8_t> model_;
 };
 
 }  // namespace
 
-void PollLoop::armNextBlock() {
+void PollLoop::armLineThread() {
   LineReader* lr = lineThread();
   if (!lr) return;
   const DownloadState& d = r_.download;
@@ -149,58 +105,43 @@ void PollLoop::armNextBlock() {
     lr->disarm();
     return;
   }
-  lr->arm(framesCut_, NextBlockJudge(d.flow, d.context.recordCount, modelPayload_));
+  lr->arm(framesCut_, LineJudge(d.flow, modelPayload_));
 }
 
-bool PollLoop::blockRequestSent() {
+std::optional<std::vector<std::uint8_t>> PollLoop::sentByLineThread() {
   LineReader* lr = lineThread();
-  if (!lr) return false;
-  if (handlingFrame_ && lr->takeSent(*handlingFrame_)) {
-    const PortEntry* e = CurrentEntry(r_.link);
-    const auto request = DataBlockRequest(r_.download.flow.block());
-    logLazy(LogArea::Link, LogLevel::Debug, [&] {
-      return (e ? e->PortName : std::string()) + " > " + (request ? hexBytes(*request) : std::string());
-    });
-    // The line thread follows the exchange on its own while it can; once it
-    // has stopped, it is armed again from here.
-    if (!lr->armed()) armNextBlock();
-    return true;
-  }
-  if (lr->disarm()) {
-    lr->forgetSent();
-    logPoll(LogLevel::Warning,
-            [] { return "the line thread sent block requests the engine did not ask for"; });
-  }
-  return false;
+  if (!lr || !handlingFrame_) return std::nullopt;
+  return lr->takeSent(*handlingFrame_);
 }
 
-void PollLoop::askHeader() {
+bool PollLoop::askHeader() {
   DownloadState& d = r_.download;
   d.headerAwaited = true;
   d.headerRetry = 0;
   logPoll(LogLevel::Info,
           [&] { return "header of stored measurement " + std::to_string(d.entryNo) + " requested"; });
-  writeHeaderRequest();
+  return writeHeaderRequest();
 }
 
 // Writes a header request for the measurement downloaded, counted as owed
-// an answer until one comes.
-void PollLoop::writeHeaderRequest() {
+// an answer from before the write (which lets the event loop turn, and a
+// quick meter's answer be decoded meanwhile) until one comes; a request
+// that did not go out is owed nothing.
+bool PollLoop::writeHeaderRequest() {
   DownloadState& d = r_.download;
   d.headerAsked.push_back(d.run);
   // A line that never answers piles up requests; only the newest matter.
   while (d.headerAsked.size() > 64) d.headerAsked.pop_front();
-  logUnsent(CmdReadRecordHeader(line(), d.entryNo), "header request");
+  const PortResult sent = CmdReadRecordHeader(line(), d.entryNo);
+  logUnsent(sent, "header request");
+  if (!sent && !d.headerAsked.empty()) d.headerAsked.pop_back();
+  return sent.ok();
 }
 
 bool PollLoop::mayResend() {
-  DownloadState& d = r_.download;
-  if (d.resends >= kMaxResends) {
-    stopDownload();
-    return false;
-  }
-  ++d.resends;
-  return true;
+  if (r_.download.resends < kMaxResends) return true;
+  stopDownload();
+  return false;
 }
 
 // The meter gave nothing usable for kMaxResends sendings in a row: the
@@ -231,10 +172,8 @@ void PollLoop::CancelDownload() {
   d.flow.stop();
   stopLineThread();
   d.headerAwaited = false;
-  d.closing = false;
   d.resends = 0;
   ++d.run;
-  r_.polling.BlockPending = 0;
   r_.polling.BlockRetry = 0;
 }
 
@@ -256,12 +195,11 @@ void PollLoop::RequestRecordHeader(int entryNo) {
 // Reply 0x0E: the header.
 void PollLoop::recordHeaderReply(Payload p) {
   DownloadState& d = r_.download;
-  PollingState& ps = r_.polling;
   // Header replies come in the order of the requests: the oldest request
   // waiting is the one this reply answers. An answer to the request of an
   // earlier click is dropped; a second answer to a re-sent request, or the
-  // answer to one asked ahead of a block re-send, shows the block requests
-  // before it answered or lost.
+  // answer to one asked by the block flow (a fence, a check, the end),
+  // goes to the flow.
   std::optional<std::uint64_t> asked;
   if (!d.headerAsked.empty()) {
     asked = d.headerAsked.front();
@@ -269,8 +207,8 @@ void PollLoop::recordHeaderReply(Payload p) {
   }
   if (asked != d.run) return;
   if (!d.headerAwaited) {
-    d.flow.headerAnswered();
-    if (d.closing && d.flow.settled()) blocksSettled();
+    r_.polling.BlockRetry = 0;
+    applyReply(d.flow.onHeader());
     return;
   }
 
@@ -280,13 +218,12 @@ void PollLoop::recordHeaderReply(Payload p) {
     // Shorter than the header's layout: nothing is taken; ask again.
     logPoll(LogLevel::Warning,
             [&] { return "header reply of " + std::to_string(p.size()) + " bytes too short"; });
-    if (mayResend()) askHeader();
+    if (mayResend() && askHeader()) ++d.resends;
     return;
   }
   d.headerAwaited = false;
   d.headerRetry = 0;
   d.resends = 0;
-  d.redownloads = 0;
 
   const std::int32_t n = decoded->recordCount;
   logPoll(LogLevel::Info, [&] {
@@ -298,8 +235,7 @@ void PollLoop::recordHeaderReply(Payload p) {
   m.sizePointValues(static_cast<std::size_t>(n));
   DataListView* list = dataList();
   if (list) list->showHeader();
-  ps.BlockNo = 0;
-  ps.BlockRetry = 0;
+  r_.polling.BlockRetry = 0;
   d.BytesLoaded = 0;
   const UiText& t = r_.texts;
   if (n > 0) {
@@ -307,15 +243,13 @@ void PollLoop::recordHeaderReply(Payload p) {
     // The first rows come a row interval after the header.
     if (mono_) rowsShownAt_ = mono_();
     showProgress(downloadProgressText(t.TxtLoad, 0, m.header.HeaderValue[kSlotRecordCount]));
+    startLineThread();
     // This click's header requests still owed were asked again while its
     // header was late; their answers come ahead of any block's.
-    d.flow.start(static_cast<std::size_t>(std::count(d.headerAsked.begin(), d.headerAsked.end(), d.run)));
-    startLineThread();
-    askBlock();
+    applyStep(d.flow.start(n, static_cast<std::size_t>(std::count(d.headerAsked.begin(), d.headerAsked.end(), d.run))));
   } else {
     // No logged records: the measurement is complete with its header.
     d.flow.stop();
-    ps.BlockPending = 0;
     showMemoryMessage(t.TxtLoadComplete);
     if (list) list->downloadComplete();
     logPoll(LogLevel::Info, [] { return "download complete (no logged records)"; });
@@ -325,101 +259,180 @@ void PollLoop::recordHeaderReply(Payload p) {
 
 // Reply 0x12: a block of logged records.
 void PollLoop::dataBlockReply(Payload p) {
-  DownloadState& d = r_.download;
-  PollingState& ps = r_.polling;
   // The re-send waits for poll ticks without block traffic: the meter is
   // still answering.
-  ps.BlockRetry = 0;
-  switch (d.flow.match(p)) {
-    case BlockFlow::Match::Current:
-      break;
-    case BlockFlow::Match::Late:
-      // Taken as a late answer to the block before; when it may have been
-      // the answer to the block asked now, that block is asked again.
-      if (!d.closing && d.flow.mayAsk()) askBlock(true);
-      return;
-    case BlockFlow::Match::Unasked:
-      // An answer beyond the requests: the meter answered one of them twice.
-      // Whether a copy was taken for a block is settled after the last one.
-      logPoll(LogLevel::Warning, [&] {
-        return "data block reply dropped: no request may be answered by it (a reply came twice), at block " +
-               std::to_string(d.flow.block());
-      });
-      return;
-  }
+  r_.polling.BlockRetry = 0;
+  if (!r_.download.flow.active()) return;
+  BlockFlow::Step step = r_.download.flow.onBlock(p);
+  // The reply to the block asked now pauses polling while it is handled.
+  const bool current = step.taken || step.note == BlockFlow::Note::Short || step.note == BlockFlow::Note::Held;
+  if (current) StopPanelTimers();
+  applyReply(std::move(step));
+  if (current) StartPanelTimers();
+}
 
-  StopPanelTimers();
-  ps.BlockPending = 0;
-  const UiText& t = r_.texts;
-  const auto block = DecodeDataBlock(d.flow.block(), p, d.context, t.TxtDB);
-  if (!block) {
-    // Shorter than the records it must hold: nothing is stored; ask again.
-    logPoll(LogLevel::Warning, [&] {
-      return "data block " + std::to_string(d.flow.block()) + " reply of " + std::to_string(p.size()) +
-             " bytes too short";
-    });
-    if (mayResend()) askBlock(true);
-    StartPanelTimers();
+// A step for a reply. A reply that answers a request shows the meter
+// answering: the sendings of what brought nothing count from none again.
+// A reply beyond the requests, one cut short, a header whose check found
+// answers missing, do not.
+void PollLoop::applyReply(BlockFlow::Step step) {
+  using N = BlockFlow::Note;
+  switch (step.note) {
+    case N::Taken:
+    case N::Late:
+    case N::Held:
+    case N::Checked:
+    case N::Evidence:
+    case N::Retake:
+      r_.download.resends = 0;
+      break;
+    default:
+      break;
+  }
+  applyStep(std::move(step));
+}
+
+void PollLoop::logStep(const BlockFlow::Step& s) const {
+  using N = BlockFlow::Note;
+  const DownloadState& d = r_.download;
+  const auto log = [&](LogLevel level, std::string text) {
+    logPoll(level, [&] { return std::move(text); });
+  };
+  switch (s.note) {
+    case N::Unasked:
+      log(LogLevel::Warning, "data block reply dropped: no request may be answered by it (a reply came twice), at block " +
+                                 std::to_string(d.flow.block()));
+      break;
+    case N::Short:
+      log(LogLevel::Warning, "data block " + std::to_string(d.flow.block()) + " reply too short, asked again");
+      break;
+    case N::Held:
+      log(LogLevel::Info, "data block " + std::to_string(d.flow.block()) +
+                              " held: its bytes repeat an earlier block's, checked before it is taken");
+      break;
+    case N::CheckAgain:
+      log(LogLevel::Info, "the check of data block " + std::to_string(d.flow.block()) + " asked again");
+      break;
+    case N::Evidence:
+      log(LogLevel::Warning, "a data block reply came twice; data blocks from " + std::to_string(*s.dropFrom) +
+                                 " may be misplaced, asked again once the line is quiet");
+      break;
+    case N::Retake:
+      log(LogLevel::Warning, "data blocks from " + std::to_string(d.flow.block()) + " asked again");
+      break;
+    default:
+      break;
+  }
+}
+
+void PollLoop::applyStep(BlockFlow::Step step) {
+  DownloadState& d = r_.download;
+  logStep(step);
+  if (step.stopped()) {
+    stopDoubled(*step.dropFrom);
     return;
   }
-  d.resends = 0;
-  d.flow.taken(p);
-  // The next block is asked for before this one is stored and shown: the
-  // meter sends it meanwhile, and the line does not wait for the grid.
-  if (!block->last) {
-    const std::uint64_t run = d.run;
-    askBlock();
+  if (step.dropFrom) {
+    const std::int64_t records = recordsBefore(*step.dropFrom, d.context.recordCount);
+    dropRecordsFrom(records);
+    d.BytesLoaded = records * 8;
+    showProgress(downloadProgressText(r_.texts.TxtLoad, d.BytesLoaded,
+                                      r_.measurement.header.HeaderValue[kSlotRecordCount]));
+  }
+  if (step.complete()) {
+    stopLineThread();
+    completeDownload();
+    return;
+  }
+  if (step.again && !mayResend()) return;
+  // The requests go out before the block is stored and shown: the meter
+  // sends the next one meanwhile, and the line does not wait for the grid.
+  if (!sendRequests(step)) return;
+  if (step.taken) storeBlock(*step.taken, step.bytes);
+  if (d.flow.closing()) stopLineThread();
+}
+
+bool PollLoop::sendRequests(const BlockFlow::Step& step) {
+  const std::uint64_t run = r_.download.run;
+  bool first = true, sent = false;
+  for (std::int64_t what : step.requests) {
+    sent = sendRequest(what, first) || sent;
+    first = false;
     // The write let the event loop turn: a click on another measurement
     // has ended this download, and its records belong to none.
-    if (d.run != run) return;
+    if (r_.download.run != run) return false;
   }
+  // A sending of what brought nothing usable counts once it went out: a
+  // request the closed port did not take is no unanswered one.
+  if (sent && step.again) ++r_.download.resends;
+  // The line thread follows from here while the steps ask for one block.
+  if (!step.requests.empty()) armLineThread();
+  return true;
+}
+
+// One request of the flow: the header, or a block. The first request of
+// the step for a block reply may have gone out already, sent by the line
+// thread the moment the reply was whole: its bytes are compared with what
+// the step asks, and only what went out is counted.
+bool PollLoop::sendRequest(std::int64_t what, bool first) {
+  DownloadState& d = r_.download;
+  const PortEntry* e = CurrentEntry(r_.link);
+  const std::string port = e ? e->PortName : std::string();
+  const auto request = what == BlockFlow::kHeader ? std::nullopt : DataBlockRequest(what);
+  if (first) {
+    if (auto sent = sentByLineThread()) {
+      logLazy(LogArea::Link, LogLevel::Debug, [&] { return port + " > " + hexBytes(*sent); });
+      if (request && *sent == *request) {
+        d.flow.requested(what);
+        return true;
+      }
+      // Never so while the thread follows the flow's own step: what went
+      // out is counted as what it is, and the engine's request sent too.
+      logPoll(LogLevel::Warning, [&] {
+        return "the line thread sent " + hexBytes(*sent) + " where the block flow asks for " +
+               (request ? hexBytes(*request) : std::string("the header"));
+      });
+      if (sent->size() > 5 && (*sent)[3] == 0x12) d.flow.requested((*sent)[4] << 8 | (*sent)[5]);
+    }
+  }
+  if (LineReader* lr = lineThread()) {
+    // The engine writes: the thread's copy of the flow does not know this
+    // request. Anything it sent meanwhile is its own mistake, logged above.
+    if (lr->disarm())
+      if (const std::size_t n = lr->forgetSent())
+        logPoll(LogLevel::Warning,
+                [&] { return std::to_string(n) + " block requests sent by the line thread were not the flow's"; });
+  }
+  // The receive ticks up to now have passed: the request is counted from
+  // now, as its answer will be.
+  advance();
+  r_.polling.BlockRetry = 0;
+  if (what == BlockFlow::kHeader) {
+    logPoll(LogLevel::Debug, [] { return "header asked by the block flow"; });
+    const ComPortAPI::QuietWrites quiet(r_.PortApi);
+    const bool sent = writeHeaderRequest();
+    if (sent) d.flow.requested(what);
+    return sent;
+  }
+  logPoll(LogLevel::Debug, [&] { return "data block " + std::to_string(what) + " requested"; });
+  const PortResult sent = CmdReadDataBlock(line(), what);
+  logUnsent(sent, "data block request");
+  if (sent) d.flow.requested(what);
+  return sent.ok();
+}
+
+void PollLoop::storeBlock(std::int64_t blockNo, const std::vector<std::uint8_t>& bytes) {
+  DownloadState& d = r_.download;
+  const UiText& t = r_.texts;
+  const auto block = DecodeDataBlock(blockNo, Payload(bytes.data(), bytes.size()), d.context, t.TxtDB);
+  if (!block) return;  // the flow takes only a reply that holds its block
+  logPoll(LogLevel::Debug, [&] { return "data block " + std::to_string(blockNo) + " taken"; });
   MeasurementData& m = r_.measurement;
-  d.BytesLoaded += static_cast<std::int64_t>(p.size());
+  d.BytesLoaded = recordsBefore(blockNo, d.context.recordCount) * 8 + static_cast<std::int64_t>(bytes.size());
   StoreRecords(*block, m);
   showRecords(block->records);
   showProgress(downloadProgressText(t.TxtLoad, d.BytesLoaded, m.header.HeaderValue[kSlotRecordCount]));
-  if (block->last) {
-    stopLineThread();
-    flushDisplay();
-    // Every block was taken; the download is complete once the header asked
-    // now shows every block request answered and no reply beyond them.
-    d.closing = true;
-    askEndFence();
-  }
-  StartPanelTimers();
-}
-
-// After the last block: the header asked once more. Its reply comes after
-// every answer to the requests before it, a copy of one included.
-void PollLoop::askEndFence() {
-  DownloadState& d = r_.download;
-  d.headerRetry = 0;
-  d.flow.requested(BlockFlow::kHeader);
-  logPoll(LogLevel::Debug, [] { return "header asked after the last data block"; });
-  const ComPortAPI::QuietWrites quiet(r_.PortApi);
-  writeHeaderRequest();
-}
-
-// Every block request has been answered or lost. Without a reply beyond
-// them, or with one that no block was taken for, the measurement is whole;
-// else the blocks from the first that may be a copy are asked again, and
-// when the meter keeps answering twice, the download stops there.
-void PollLoop::blocksSettled() {
-  DownloadState& d = r_.download;
-  d.closing = false;
-  const std::optional<std::int64_t> from = d.flow.doubled() ? d.flow.firstRepeat() : std::nullopt;
-  if (d.flow.doubled())
-    logPoll(LogLevel::Warning, [&] {
-      return "a data block reply came twice; " +
-             (from ? "data block " + std::to_string(*from) + " may be a copy of an earlier one"
-                   : std::string("no block was taken for the copy"));
-    });
-  if (!from)
-    completeDownload();
-  else if (d.redownloads < kMaxRedownloads)
-    redownloadFrom(*from);
-  else
-    stopDoubled(*from);
+  if (block->last) flushDisplay();
 }
 
 void PollLoop::completeDownload() {
@@ -435,21 +448,6 @@ void PollLoop::completeDownload() {
 void PollLoop::dropRecordsFrom(std::int64_t index) {
   std::erase_if(rowsHeld_, [&](const LoggedRecord& r) { return r.index >= index; });
   if (DataListView* list = dataList()) list->dropRecords(index);
-}
-
-void PollLoop::redownloadFrom(std::int64_t block) {
-  DownloadState& d = r_.download;
-  ++d.redownloads;
-  d.resends = 0;
-  logPoll(LogLevel::Warning, [&] { return "data blocks from " + std::to_string(block) + " asked again"; });
-  const std::int64_t records = recordsBefore(block, d.context.recordCount);
-  dropRecordsFrom(records);
-  d.BytesLoaded = records * 8;
-  showProgress(downloadProgressText(r_.texts.TxtLoad, d.BytesLoaded,
-                                    r_.measurement.header.HeaderValue[kSlotRecordCount]));
-  d.flow.restart(block);
-  startLineThread();
-  askBlock();
 }
 
 // The meter keeps answering twice: the records before `block` are kept, as
@@ -468,61 +466,35 @@ void PollLoop::stopDoubled(std::int64_t block) {
   message(downloadDoubledText(kept, count), MessageIcon::Critical);
 }
 
-// Ahead of a block's first re-send: a block taken already whose bytes
-// differ from the block taken last, or the header again; its answer shows
-// which requests before it were answered and which lost. Nothing awaits
-// it, so its write lets no reply be handled in between.
-void PollLoop::askFence() {
-  DownloadState& d = r_.download;
-  const auto fence = d.flow.fence();
-  if (!fence) return;
-  d.flow.requested(*fence);
-  logPoll(LogLevel::Debug, [&] {
-    return (*fence == BlockFlow::kHeader ? std::string("header") : "data block " + std::to_string(*fence)) +
-           " asked ahead of data block " + std::to_string(d.flow.block()) + " again";
-  });
-  const ComPortAPI::QuietWrites quiet(r_.PortApi);
-  if (*fence == BlockFlow::kHeader)
-    writeHeaderRequest();
-  else
-    logUnsent(CmdReadDataBlock(line(), *fence), "data block request");
-}
-
-// The poll tick's re-send step: an outstanding block (or header) request is
-// sent again every third tick, kMaxResends times in a row at most; a block
-// behind a fence (BlockFlow::fence()).
+// The poll tick's re-send step: while the download waits, what it waits for
+// is asked again every third tick without an answer, kMaxResends times in a
+// row at most (the block flow says what: the block behind a fence, or the
+// header of a check).
 void PollLoop::downloadPollTick() {
   DownloadState& d = r_.download;
   PollingState& ps = r_.polling;
-  if (ps.BlockPending == -1) {
-    if (!d.flow.active()) {
-      // No download waits for the block: its answer would be dropped.
-      ps.BlockPending = 0;
-      ps.BlockRetry = 0;
-    } else if (ps.BlockRetry >= 2) {
-      // A reply the line thread has answered already is the one awaited:
-      // it is handled first, as if it had been read before this tick.
-      if (LineReader* lr = lineThread(); lr && lr->disarm()) {
-        wake();
-        if (ps.BlockPending != -1 || ps.BlockRetry < 2) return;
-      }
-      if (!mayResend()) return;
-      askFence();
-      askBlock(true);
-    } else {
+  if (d.flow.active()) {
+    if (ps.BlockRetry < 2) {
       ++ps.BlockRetry;
+      return;
     }
+    // A reply the line thread has answered already is the one awaited:
+    // it is handled first, as if it had been read before this tick.
+    if (LineReader* lr = lineThread(); lr && lr->disarm()) {
+      wake();
+      if (ps.BlockRetry < 2) return;
+    }
+    applyStep(d.flow.onResendTick());
     return;
   }
   ps.BlockRetry = 0;
   // A header that did not come is asked again the same way (polling runs
-  // again once the link watchdog has seen the silent line), the one after
-  // the last block too.
-  if (d.headerAwaited || d.closing) {
+  // again once the link watchdog has seen the silent line).
+  if (d.headerAwaited) {
     if (d.headerRetry < 2)
       ++d.headerRetry;
-    else if (mayResend())
-      d.closing ? askEndFence() : askHeader();
+    else if (mayResend() && askHeader())
+      ++d.resends;
   }
 }
 

@@ -237,7 +237,7 @@ class PollLoop {
   bool downloadRunning() const;
   // A data-block request is outstanding (the poll tick re-sends it), and
   // the number of the block asked for last.
-  bool blockAwaited() const { return r_.polling.BlockPending == -1; }
+  bool blockAwaited() const { return r_.download.flow.active() && !r_.download.flow.closing(); }
   std::int64_t blockNo() const;
 
   // Watches the current port's descriptor for arriving bytes (a newly linked
@@ -264,9 +264,9 @@ class PollLoop {
   // most this many times in a row; then the download stops with a message.
   static constexpr int kMaxResends = 10;
   // A meter that answered a block request twice: the blocks from the first
-  // that may be misplaced are downloaded again at most this many times; then
-  // the download stops and keeps the records before that block.
-  static constexpr int kMaxRedownloads = 3;
+  // that may be misplaced are downloaded again at most this many times in a
+  // row; then the download stops and keeps the records before that block.
+  static constexpr int kMaxRedownloads = BlockFlow::kMaxRetakes;
   // The memory list is walked again at most this many times for entries
   // whose replies did not come.
   static constexpr int kMaxListWalks = 2;
@@ -376,20 +376,18 @@ class PollLoop {
   // --- the line thread (download.cpp) ---
   // While a download runs, the port is read on a thread of its own
   // (link/linereader.h), which sends the next block request the moment the
-  // reply before it is whole, as this engine would once it handles that
-  // reply, however busy the window thread is.
+  // reply before it is whole, as this engine decides it: both take a block
+  // reply through the block flow's one step (BlockFlow::onBlock).
   void startLineThread();
   void stopLineThread();
   // The running line thread of the current port, if any.
   LineReader* lineThread() const;
-  // Arms the line thread to ask for the next block the moment the reply to
-  // the one just asked for is whole, as this engine asks once it handles
-  // that reply (download.cpp: NextBlockJudge), and on from block to block.
-  void armNextBlock();
-  // Whether the request askBlock() is about to send went out already, sent
-  // by the line thread for the frame being handled (then taken, and the
-  // line thread armed again if it has stopped).
-  bool blockRequestSent();
+  // Arms the line thread with a copy of the block flow, to follow the
+  // exchange from block to block while the steps ask for one block each.
+  void armLineThread();
+  // The request the line thread sent for the frame being handled, as it
+  // went out, if it sent one (then taken).
+  std::optional<std::vector<std::uint8_t>> sentByLineThread();
 
   // --- the decoder's handling, by reply (decoder.cpp, pollwaits.cpp) ---
   bool dispatchReply(const ReplyFrame& r);
@@ -420,18 +418,22 @@ class PollLoop {
   void recordHeaderReply(Payload p);
   void dataBlockReply(Payload p);
   void downloadPollTick();
-  void askBlock(bool again = false);
-  void askFence();
-  void askEndFence();
-  void blocksSettled();
+  // Does what a step of the block flow says: drops, sends, stores, ends.
+  void applyStep(BlockFlow::Step step);
+  void applyReply(BlockFlow::Step step);
+  // Sends the step's requests, each counted by the flow once it went out;
+  // false when the download ended meanwhile (the writes turn the event loop).
+  bool sendRequests(const BlockFlow::Step& step);
+  bool sendRequest(std::int64_t what, bool first);
+  void logStep(const BlockFlow::Step& step) const;
+  void storeBlock(std::int64_t block, const std::vector<std::uint8_t>& bytes);
   void completeDownload();
-  void redownloadFrom(std::int64_t block);
   void stopDoubled(std::int64_t block);
   void dropRecordsFrom(std::int64_t index);
-  void askHeader();
-  void writeHeaderRequest();
-  // Counts one more sending of the awaited request; false when the bound is
-  // reached (the download has then been stopped).
+  bool askHeader();
+  bool writeHeaderRequest();
+  // Counts one more sending of what brought nothing usable; false when the
+  // bound is reached (the download has then been stopped).
   bool mayResend();
   void stopDownload();
 

@@ -20,9 +20,7 @@ struct PollingState {
 
  private:
   friend class PollLoop;
-  std::int16_t BlockPending = 0;  // a data-block request is outstanding
-  std::int32_t BlockNo = 0;       // number of the data block requested last
-  std::int32_t BlockRetry = 0;    // poll ticks since the last data-block request or re-send (0..2)
+  std::int32_t BlockRetry = 0;  // poll ticks since the download's last request or reply (0..2)
 };
 
 // True for the model texts of the two supported meters, "VKZ 418" and

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "fakelist.h"
 #include "emulator/protocol.h"
 #include "link/porttable.h"
+#include "base/log.h"
 #include "polling/pollloop.h"
 #include "state/programstate.h"
 #include "support/common/program_reset.h"
@@ -130,7 +133,10 @@ class SimMeter final {
       if (m.PointValue1[i] != (w[0] & 0x7FFF) / 10.0 ||
           m.PointValue2[i] != w[1] / 10.0 || m.PointValue3[i] != w[2] / 10.0 ||
           m.PointValue4[i] != w[3] / 10.0 || m.PointValue5[i] != ((w[0] & 0x8000) ? 1.0 : 0.0))
+      {
         ++wrong;
+        if (std::getenv("VKZ_TRACE")) std::fprintf(stderr, "wrong record %zu\n", i);
+      }
     }
     return wrong;
   }
@@ -211,8 +217,17 @@ struct Outcome {
 
 // The program clicks the stored measurement and the download runs to its
 // end (or its stop) on the simulated clock.
+struct TraceSink : LogSink {
+  double* now = nullptr;
+  bool enabled(LogArea, LogLevel) const override { return true; }
+  void write(LogArea, LogLevel, std::string_view text) override {
+    std::fprintf(stderr, "%9.1f %.*s\n", now ? *now : 0.0, int(text.size()), text.data());
+  }
+};
+
 Outcome download(const SimLine& line, unsigned seed) {
   test::resetProgram();
+  static TraceSink trace;
   LoadDefaultStrings(State().texts);
   // The port the engine writes to, where the simulated meter hears the
   // frames; its replies are handed to the engine's receive buffer.
@@ -233,6 +248,10 @@ Outcome download(const SimLine& line, unsigned seed) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
         origin + std::chrono::duration<double, std::milli>(meter.now));
   });
+  if (std::getenv("VKZ_TRACE")) {
+    trace.now = &meter.now;
+    setLogSink(&trace);
+  }
   poll.RequestRecordHeader(1);
   meter.hearWritten();
   constexpr double kStep = 2;
@@ -367,28 +386,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What a lost answer and an alike block cost on a quick line: a lost
 // answer one re-send cycle of the poll tick (at most 600 ms and the round
-// trip after it), an alike block nothing, or one request more while a
-// re-send may still be answered.
-TEST(SimulatedMeterCost, LostAnswerCostsOneResendCycleAndAlikeBlocksNothing) {
+// trip after it); a run of alike blocks one check, the run's last block
+// asked again once the run ends (here at the end, ahead of the header asked
+// after the last block all the same).
+TEST(SimulatedMeterCost, LostAnswerCostsOneResendCycleAndAlikeBlocksOneCheck) {
   struct Case {
     const char* name;
     double lost, alike;
   } const cases[] = {
       {"varied", 0, 0}, {"alike", 0, 1.0}, {"varied, lossy", 0.05, 0}, {"alike, lossy", 0.05, 1.0}};
+  // One block's request and answer on the quick line.
+  constexpr double kBlockRoundTrip = (7 + 85) * kByteMs / 1000 + 0.004;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SimLine quiet{"", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0, 500};
     SimLine line = quiet;
     line.lost = c.lost;
     line.alike = c.alike;
+    const int check = c.alike > 0 ? 1 : 0;
     for (unsigned seed = 1; seed <= 4; ++seed) {
       const Outcome o = download(line, seed), base = download(quiet, seed);
       ASSERT_TRUE(o.complete);
       EXPECT_EQ(o.wrongRows, 0);
       EXPECT_LE(o.pollResends, o.answersLost);
-      EXPECT_LE(o.seconds, base.seconds + 0.7 * o.answersLost);
+      EXPECT_LE(o.seconds, base.seconds + 0.7 * o.answersLost + check * kBlockRoundTrip);
       if (c.lost == 0) {
-        EXPECT_EQ(o.blockRequests, 50);
+        EXPECT_EQ(o.blockRequests, 50 + check);
       }
     }
   }
