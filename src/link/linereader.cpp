@@ -1,7 +1,5 @@
 #include "link/linereader.h"
 
-#include "base/programclock.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -9,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <new>
+
+#include "base/programclock.h"
 
 namespace vkz {
 namespace {

@@ -159,7 +159,7 @@ class LineReader {
   bool notified_ = false;
   std::uint64_t cut_ = 0;
   std::optional<Arm> arm_;
-  bool judging_ = false;            // the arm's judge is out of arm_, with this thread
+  bool judging_ = false;  // the arm's judge is out of arm_, with this thread
   struct Sent {
     std::uint64_t frame;  // the frame the request followed
     std::vector<std::uint8_t> bytes;

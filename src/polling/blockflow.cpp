@@ -110,6 +110,14 @@ BlockFlow::Match BlockFlow::match(Payload p) {
   return {Match::Late, check};
 }
 
+void BlockFlow::see(Payload p, std::int64_t at) {
+  const std::uint64_t sum = checksum(p);
+  const auto [from, to] = seen_.equal_range(sum);
+  for (auto it = from; it != to; ++it)
+    if (it->second == at) return;
+  seen_.emplace(sum, at);
+}
+
 std::optional<std::int64_t> BlockFlow::seenElsewhere(Payload p, std::int64_t at) const {
   const auto [from, to] = seen_.equal_range(checksum(p));
   for (auto it = from; it != to; ++it)
@@ -128,7 +136,8 @@ BlockFlow::Step BlockFlow::onBlock(Payload p) {
       return checking(p);
     case Mode::Quieting:
       // Answers to requests sent before the evidence, and copies: the
-      // header's reply shows them all come.
+      // header's reply shows them all come. A copy may still come later.
+      see(p, kHeader);
       return {Note::Late};
   }
   return {};
@@ -139,8 +148,9 @@ BlockFlow::Step BlockFlow::asking(Payload p) {
   switch (m.kind) {
     case Match::Unasked:
       // An answer beyond the requests: a copy. While a doubt is open it may
-      // have been taken for a block.
-      if (doubt_) return evidence();
+      // have been taken for a block. Another copy of it may come later.
+      see(p, kHeader);
+      if (doubt_) return beyondInDoubt(p);
       return {Note::Unasked};
     case Match::Late: {
       Step s{Note::Late};
@@ -167,29 +177,39 @@ BlockFlow::Step BlockFlow::take(Payload p) {
   const std::vector<std::uint8_t>* before = t > 0 ? &taken_[static_cast<std::size_t>(t - 1)] : nullptr;
   if (before && sameBytes(p, *before)) {
     // Alike to the block before: the run goes on, the doubt with it.
-    if (!doubt_) doubt_ = t;
+    openDoubt(t, bytes);
     return taken(t, std::move(bytes), Note::Taken);
   }
   std::vector<Check> checks;
   if (doubt_) checks.push_back({t - 1, *before});
   if (seenElsewhere(p, t)) {
     // The bytes of another block: a copy, or a block alike to a far one.
-    if (!doubt_) doubt_ = t;
+    openDoubt(t, bytes);
     checks.push_back({t, bytes});
   } else if (!doubt_) {
     return taken(t, std::move(bytes), Note::Taken);
   }
   // Held until the check shows the line in step: a run of alike blocks
   // ended, or a copy may have come.
+  see(p, t);
   held_ = std::move(bytes);
   return startCheck(std::move(checks), Note::Held);
+}
+
+void BlockFlow::openDoubt(std::int64_t at, const std::vector<std::uint8_t>& bytes) {
+  if (!doubt_) {
+    doubt_ = at;
+    doubtBytes_ = bytes;
+  } else if (doubtBytes_ && *doubtBytes_ != bytes) {
+    doubtBytes_.reset();
+  }
 }
 
 BlockFlow::Step BlockFlow::taken(std::int64_t block, std::vector<std::uint8_t> bytes, Note note) {
   Step s{note};
   s.taken = block;
   s.bytes = bytes;
-  seen_.emplace(checksum(Payload(bytes.data(), bytes.size())), block);
+  see(Payload(bytes.data(), bytes.size()), block);
   if (block > 0 && !agrees(Payload(bytes.data(), bytes.size()), taken_[static_cast<std::size_t>(block - 1)]))
     fence_ = block - 1;
   taken_.push_back(std::move(bytes));
@@ -225,9 +245,10 @@ BlockFlow::Step BlockFlow::startCheck(std::vector<Check> checks, Note note) {
 BlockFlow::Step BlockFlow::checking(Payload p) {
   const Match m = match(p);
   if (m.kind == Match::Unasked) {
-    beyond_ = true;
-    if (doubt_) return evidence();
+    see(p, kHeader);
+    if (doubt_) return beyondInDoubt(p);
     // No block was taken for the copy: nothing to undo.
+    beyond_ = true;
     return {Note::Unasked};
   }
   if (m.check && holdsBlock(checks_[*m.check].block, p.size())) checks_[*m.check].answered = true;
@@ -265,6 +286,7 @@ BlockFlow::Step BlockFlow::checkDone() {
   mode_ = Mode::Asking;
   checks_.clear();
   doubt_.reset();
+  doubtBytes_.reset();
   if (closing_) {
     stop();
     return {Note::Complete};
@@ -272,6 +294,15 @@ BlockFlow::Step BlockFlow::checkDone() {
   std::vector<std::uint8_t> held = std::move(*held_);
   held_.reset();
   return taken(block_, std::move(held), Note::Checked);
+}
+
+// A reply beyond the requests while a doubt is open: an answer pushed out of
+// its place by a copy taken for a block. Were every block of the doubt alike
+// and the reply too, the copy displaced alike blocks only; else the blocks
+// of the doubt are not the meter's for certain.
+BlockFlow::Step BlockFlow::beyondInDoubt(Payload p) {
+  if (doubtBytes_ && sameBytes(p, *doubtBytes_)) return {Note::Unasked};
+  return evidence();
 }
 
 // The meter answered twice while a doubt is open: the blocks from its first
@@ -292,6 +323,7 @@ BlockFlow::Step BlockFlow::evidence() {
   taken_.resize(static_cast<std::size_t>(d));
   block_ = d;
   doubt_.reset();
+  doubtBytes_.reset();
   checks_.clear();
   held_.reset();
   closing_ = false;

@@ -93,17 +93,17 @@ class BlockFlow {
 
   enum class Note {
     None,
-    Taken,        // a block taken
-    Late,         // a late answer to a request for a block taken already
-    Unasked,      // a reply beyond the requests: the meter answered twice
-    Short,        // the reply holds fewer records than its block: asked again
-    Held,         // held until a check settles a doubt
-    Checked,      // the check held: the doubt is over
-    CheckAgain,   // answers of the check lost: asked again
-    Evidence,     // the meter answered twice: blocks dropped, asked again once the line is quiet
-    Retake,       // the line is quiet: the blocks are asked again
-    Complete,     // every block taken and checked
-    Stopped,      // evidence at the same place again and again: the download ends there
+    Taken,       // a block taken
+    Late,        // a late answer to a request for a block taken already
+    Unasked,     // a reply beyond the requests: the meter answered twice
+    Short,       // the reply holds fewer records than its block: asked again
+    Held,        // held until a check settles a doubt
+    Checked,     // the check held: the doubt is over
+    CheckAgain,  // answers of the check lost: asked again
+    Evidence,    // the meter answered twice: blocks dropped, asked again once the line is quiet
+    Retake,      // the line is quiet: the blocks are asked again
+    Complete,    // every block taken and checked
+    Stopped,     // evidence at the same place again and again: the download ends there
   };
 
   // What to do with a reply (or at a re-send tick), as one decision.
@@ -201,9 +201,13 @@ class BlockFlow {
   Step startCheck(std::vector<Check> checks, Note note);
   Step checkDone();
   Step evidence();
+  // A reply beyond the requests while a doubt is open.
+  Step beyondInDoubt(Payload p);
+  void openDoubt(std::int64_t at, const std::vector<std::uint8_t>& bytes);
   Step retake();
   // The block whose bytes equal `p` (other than block `at`), if any.
   std::optional<std::int64_t> seenElsewhere(Payload p, std::int64_t at) const;
+  void see(Payload p, std::int64_t at);
   const std::vector<std::uint8_t>* expectOf(std::int64_t block) const;
   bool mayAsk() const;
   std::optional<std::int64_t> fence() const;
@@ -215,23 +219,29 @@ class BlockFlow {
   Mode mode_ = Mode::Asking;
   bool closing_ = false;  // every block taken: the check is the end check
   std::int64_t block_ = 0;
-  std::deque<std::int64_t> owed_;  // the block (or kHeader) of each request owed, oldest first
+  std::deque<std::int64_t> owed_;                 // the block (or kHeader) of each request owed, oldest first
   std::vector<std::vector<std::uint8_t>> taken_;  // the bytes of blocks 0 .. block_-1
-  // Every block taken in this download, its attempts after evidence
-  // included: a checksum of its bytes and its number.
+  // Every block reply of this download, its attempts after evidence
+  // included: a checksum of its bytes and the block it was taken or held
+  // for (kHeader for one that answered no request, or came while the line
+  // was being quieted).
   std::unordered_multimap<std::uint64_t, std::int64_t> seen_;
 
   // Asking: the loss count of the block asked now.
-  bool askedNow_ = false;    // block_ was asked
-  bool fencedNow_ = false;   // a fence was asked since
+  bool askedNow_ = false;     // block_ was asked
+  bool fencedNow_ = false;    // a fence was asked since
   std::int64_t lateNow_ = 0;  // replies dropped as late since then that may have answered it
-  std::int64_t fence_ = -1;  // a block taken whose bytes differ from the block taken after it
+  std::int64_t fence_ = -1;   // a block taken whose bytes differ from the block taken after it
 
   // The doubt, its check and the evidence.
   std::optional<std::int64_t> doubt_;
+  // The bytes every block of the doubt holds, while they are all alike: a
+  // reply beyond the requests with these bytes displaced nothing but alike
+  // blocks.
+  std::optional<std::vector<std::uint8_t>> doubtBytes_;
   std::vector<Check> checks_;
   std::optional<std::vector<std::uint8_t>> held_;  // taken for block_ once the check holds
-  bool beyond_ = false;  // Checking: a reply beyond the requests came
+  bool beyond_ = false;                            // Checking: a reply beyond the requests came
   // Checking, Quieting: header requests owed that were sent before the
   // check's (or the quiet's) own: their replies settle nothing of it.
   std::size_t headersAhead_ = 0;

@@ -65,7 +65,8 @@ namespace {
 // left to the engine.
 class LineJudge {
  public:
-  LineJudge(BlockFlow flow, std::vector<std::uint8_t> model) : flow_(std::move(flow)), model_(std::move(model)) {}
+  LineJudge(BlockFlow flow, std::vector<std::uint8_t> model)
+      : flow_(std::move(flow)), model_(std::move(model)) {}
 
   LineReader::Answer operator()(const ReplyFrame& f) {
     using V = LineReader::Verdict;
@@ -156,6 +157,8 @@ void PollLoop::stopDownload() {
            " unanswered requests: " + std::to_string(records) + " records arrived";
   });
   EndDownload();
+  // The records kept are those before the block asked last.
+  if (headerCame) r_.measurement.resizePointValues(static_cast<std::size_t>(records));
   if (DataListView* list = dataList(); list && headerCame) list->downloadStopped();
   message(downloadStoppedText(headerCame, records, r_.measurement.header.HeaderValue[kSlotRecordCount]),
           MessageIcon::Critical);
@@ -246,7 +249,8 @@ void PollLoop::recordHeaderReply(Payload p) {
     startLineThread();
     // This click's header requests still owed were asked again while its
     // header was late; their answers come ahead of any block's.
-    applyStep(d.flow.start(n, static_cast<std::size_t>(std::count(d.headerAsked.begin(), d.headerAsked.end(), d.run))));
+    applyStep(d.flow.start(
+        n, static_cast<std::size_t>(std::count(d.headerAsked.begin(), d.headerAsked.end(), d.run))));
   } else {
     // No logged records: the measurement is complete with its header.
     d.flow.stop();
@@ -265,7 +269,8 @@ void PollLoop::dataBlockReply(Payload p) {
   if (!r_.download.flow.active()) return;
   BlockFlow::Step step = r_.download.flow.onBlock(p);
   // The reply to the block asked now pauses polling while it is handled.
-  const bool current = step.taken || step.note == BlockFlow::Note::Short || step.note == BlockFlow::Note::Held;
+  const bool current =
+      step.taken || step.note == BlockFlow::Note::Short || step.note == BlockFlow::Note::Held;
   if (current) StopPanelTimers();
   applyReply(std::move(step));
   if (current) StartPanelTimers();
@@ -295,16 +300,16 @@ void PollLoop::applyReply(BlockFlow::Step step) {
 void PollLoop::logStep(const BlockFlow::Step& s) const {
   using N = BlockFlow::Note;
   const DownloadState& d = r_.download;
-  const auto log = [&](LogLevel level, std::string text) {
-    logPoll(level, [&] { return std::move(text); });
-  };
+  const auto log = [&](LogLevel level, std::string text) { logPoll(level, [&] { return std::move(text); }); };
   switch (s.note) {
     case N::Unasked:
-      log(LogLevel::Warning, "data block reply dropped: no request may be answered by it (a reply came twice), at block " +
-                                 std::to_string(d.flow.block()));
+      log(LogLevel::Warning,
+          "data block reply dropped: no request may be answered by it (a reply came twice), at block " +
+              std::to_string(d.flow.block()));
       break;
     case N::Short:
-      log(LogLevel::Warning, "data block " + std::to_string(d.flow.block()) + " reply too short, asked again");
+      log(LogLevel::Warning,
+          "data block " + std::to_string(d.flow.block()) + " reply too short, asked again");
       break;
     case N::Held:
       log(LogLevel::Info, "data block " + std::to_string(d.flow.block()) +
@@ -314,7 +319,8 @@ void PollLoop::logStep(const BlockFlow::Step& s) const {
       log(LogLevel::Info, "the check of data block " + std::to_string(d.flow.block()) + " asked again");
       break;
     case N::Evidence:
-      log(LogLevel::Warning, "a data block reply came twice; data blocks from " + std::to_string(*s.dropFrom) +
+      log(LogLevel::Warning, "a data block reply came twice; data blocks from " +
+                                 std::to_string(*s.dropFrom) +
                                  " may be misplaced, asked again once the line is quiet");
       break;
     case N::Retake:
@@ -400,8 +406,9 @@ bool PollLoop::sendRequest(std::int64_t what, bool first) {
     // request. Anything it sent meanwhile is its own mistake, logged above.
     if (lr->disarm())
       if (const std::size_t n = lr->forgetSent())
-        logPoll(LogLevel::Warning,
-                [&] { return std::to_string(n) + " block requests sent by the line thread were not the flow's"; });
+        logPoll(LogLevel::Warning, [&] {
+          return std::to_string(n) + " block requests sent by the line thread were not the flow's";
+        });
   }
   // The receive ticks up to now have passed: the request is counted from
   // now, as its answer will be.

@@ -52,18 +52,30 @@ std::vector<std::uint8_t> bytesOf(char id) {
 BlockFlow::Note noteOf(char c) {
   using N = BlockFlow::Note;
   switch (c) {
-    case 'T': return N::Taken;
-    case 'L': return N::Late;
-    case 'U': return N::Unasked;
-    case 'S': return N::Short;
-    case 'H': return N::Held;
-    case 'C': return N::Checked;
-    case 'A': return N::CheckAgain;
-    case 'E': return N::Evidence;
-    case 'R': return N::Retake;
-    case 'D': return N::Complete;
-    case 'X': return N::Stopped;
-    default: return N::None;
+    case 'T':
+      return N::Taken;
+    case 'L':
+      return N::Late;
+    case 'U':
+      return N::Unasked;
+    case 'S':
+      return N::Short;
+    case 'H':
+      return N::Held;
+    case 'C':
+      return N::Checked;
+    case 'A':
+      return N::CheckAgain;
+    case 'E':
+      return N::Evidence;
+    case 'R':
+      return N::Retake;
+    case 'D':
+      return N::Complete;
+    case 'X':
+      return N::Stopped;
+    default:
+      return N::None;
   }
 }
 
@@ -163,24 +175,31 @@ INSTANTIATE_TEST_SUITE_P(
         // alike block as far as its bytes tell), block 1's answer ends the
         // run and is held, and block 2's answer, on its way, disagrees with
         // the check: evidence. Block 1 on is dropped and asked again once
-        // the header's reply shows the line quiet.
+        // the header's reply shows the line quiet; the answers seen out of
+        // their place are checked when they come again.
         Script{"FirstBlockAnsweredTwice", 40,
-               "A>T[1] A>T[2] d:1 B>H[1,h] C>E drop:1 n:1 B>L h>R[1] B>T[2] C>T[3] D>T[h] h>D"},
+               "A>T[1] A>T[2] d:1 B>H[1,h] C>E drop:1 n:1 B>L h>R[1] B>H[1,h] B>L h>C[2] C>H[2,h] C>L h>C[3] "
+               "D>T[h] h>D"},
         // The same with block 2's answer lost, which evens the count: the
         // check's answer disagrees all the same.
-        Script{"AnsweredTwiceThenALostAnswer", 40, "A>T[1] A>T[2] B>H[1,h] B>E drop:1 h>R[1] B>T[2] C>T[3] D>T[h] h>D"},
+        Script{"AnsweredTwiceThenALostAnswer", 40,
+               "A>T[1] A>T[2] B>H[1,h] B>E drop:1 h>R[1] B>H[1,h] B>L h>C[2] C>T[3] D>T[h] h>D"},
         // A copy of block 0 that comes a second late, while block 3 is
         // asked: held (its bytes are block 0's), and block 3's own answer,
         // on its way, disagrees with it.
-        Script{"LateCopyOfAFarBlock", 50, "A>T[1] B>T[2] C>T[3] A>H[3,h] D>E drop:3 D>L h>R[3] D>T[4] E>T[h] h>D"},
+        Script{"LateCopyOfAFarBlock", 50,
+               "A>T[1] B>T[2] C>T[3] A>H[3,h] D>E drop:3 D>L h>R[3] D>H[3,h] D>L h>C[4] E>T[h] h>D"},
         // Block 0 asked again and its answer doubled: the copy is taken for
         // block 1, and the second answer to block 1's request disagrees.
-        Script{"CopyAfterAResend", 30, "r A>T[1] A>L[1] A>T[2] B>H[1,h] B>E C>L B>L h>R[1] B>T[2] C>T[h] h>D"},
+        Script{
+            "CopyAfterAResend", 30,
+            "r A>T[1] A>L[1] A>T[2] B>H[1,h] B>E C>L B>L h>R[1] B>H[1,h] B>L h>C[2] C>H[2,h] C>L h>C[h] h>D"},
         // The copy of the last block is taken for nothing: no block holds
         // its bytes twice, the measurement stands.
         Script{"CopyOfTheLastBlockTakenForNothing", 30, "A>T[1] B>T[2] C>T[h] C>U h>D"},
         // The last block copied into its own place, then its own answer.
-        Script{"LastBlockAfterACopy", 30, "A>T[1] B>T[2] B>T[2,h] d:2 C>E drop:2 h>R[2] C>T[h] h>D"},
+        Script{"LastBlockAfterACopy", 30,
+               "A>T[1] B>T[2] B>T[2,h] d:2 C>E drop:2 h>R[2] C>H[2,h] C>L h>C[h] h>D"},
         // A late answer of the last block still owed when the header is
         // asked: dropped, the header's reply completes.
         Script{"LateAnswerOfTheLastBlockBeforeTheHeader", 20, "A>T[1] r B>T[h] B>L h>D"},
