@@ -117,6 +117,7 @@ void Emulator::stop() {
   ::close(wake_);
   master_ = wake_ = -1;
   out_.clear();
+  held_.clear();
   pendingBytes_ = 0;
 }
 
@@ -575,6 +576,7 @@ void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vecto
   if (now < busyUntil_) return;  // still erasing
 
   bool drop = false, duplicate = false, corrupt = false, resend = false, fail = false, ignore = false;
+  SteadyClock::duration copyAfter{};
   // Every answer the meter gives takes its delay, a lost one too.
   SteadyClock::duration delay = replyDelay_ + nextPatternDelay();
   const SteadyClock::duration ownDelay = delay;
@@ -588,12 +590,14 @@ void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vecto
       continue;
     }
     if (f.times > 0) --f.times;
+    f.skip = std::max(f.every, 1) - 1;  // the requests that pass before its next hit
     switch (f.fault) {
       case Fault::Drop:
         drop = true;
         break;
       case Fault::Duplicate:
         duplicate = true;
+        copyAfter = std::max<SteadyClock::duration>(copyAfter, f.delay);
         break;
       case Fault::CorruptChecksum:
         corrupt = true;
@@ -648,19 +652,60 @@ void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vecto
       }
 
   if (sent_.size() >= kLogLimit) sent_.erase(sent_.begin(), sent_.begin() + kLogLimit / 2);
-  sent_.push_back({now, r.code, reply, drop, {}, ++sentSeq_});
-  if (trace_ && (drop || duplicate || corrupt || resend || fail || delay != ownDelay))
+  // A lost reply is lost with its copy.
+  duplicate = duplicate && !drop;
+  sent_.push_back({now, r.code, reply, drop, {}, ++sentSeq_, duplicate});
+  if (trace_ && (drop || duplicate || corrupt || resend || fail || delay != ownDelay)) {
+    const std::string copy =
+        copyAfter > SteadyClock::duration::zero()
+            ? " (the copy " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(copyAfter).count()) +
+                  " ms later)"
+            : std::string();
     trace.push_back(stamp(now) + " fault on the reply to " + requestName(r.code) + (drop ? ": dropped" : "") +
-                    (duplicate ? ": sent twice" : "") + (corrupt ? ": checksum corrupted" : "") +
+                    (duplicate ? ": sent twice" + copy : "") + (corrupt ? ": checksum corrupted" : "") +
                     (resend ? ": resend request" : "") + (fail ? ": refused" : "") +
                     (delay != ownDelay ? ": delayed" : ""));
+  }
   if (drop) return;
   enqueue(reply, now + delay, chunk, sentSeq_, pause);
-  if (duplicate) enqueue(reply, now + delay, chunk, sentSeq_, pause);
+  if (!duplicate) return;
+  if (copyAfter <= SteadyClock::duration::zero()) {
+    enqueue(reply, now + delay, chunk, sentSeq_, pause, true);
+    return;
+  }
+  pendingBytes_ += reply.size();
+  held_.push_back({reply, chunk, pause, copyAfter, sentSeq_});
+}
+
+bool Emulator::releaseCopies() {
+  const auto now = timeNow();
+  for (bool released = false;; released = true) {
+    auto first = std::min_element(held_.begin(), held_.end(),
+                                  [](const HeldCopy& a, const HeldCopy& b) { return a.due < b.due; });
+    if (first == held_.end() || first->due > now) return released;
+    HeldCopy c = std::move(*first);
+    held_.erase(first);
+    pendingBytes_ -= c.bytes.size();
+    enqueue(c.bytes, c.due, c.chunk, c.seq, c.pause, true);
+  }
+}
+
+void Emulator::replyWritten(const Piece& p) {
+  const auto now = timeNow();
+  for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
+    if (it->seq == p.seq) {
+      auto& at = p.copy ? it->copyWritten : it->written;
+      if (at == SteadyClock::time_point{}) at = now;
+      break;
+    }
+  if (p.copy) return;
+  for (HeldCopy& c : held_)
+    if (c.seq == p.seq && c.due == SteadyClock::time_point::max()) c.due = now + c.after;
 }
 
 void Emulator::enqueue(const Bytes& reply, SteadyClock::time_point at, std::size_t chunk, std::uint64_t seq,
-                       SteadyClock::duration pause) {
+                       SteadyClock::duration pause, bool copy) {
   const std::size_t step = chunk ? chunk : reply.size();
   for (std::size_t i = 0; i < reply.size(); i += step) {
     Piece p;
@@ -670,6 +715,7 @@ void Emulator::enqueue(const Bytes& reply, SteadyClock::time_point at, std::size
     p.gap = i ? pause : SteadyClock::duration::zero();
     p.last = i + step >= reply.size();
     p.seq = seq;
+    p.copy = copy;
     pendingBytes_ += p.bytes.size();
     out_.push_back(std::move(p));
   }
@@ -677,10 +723,20 @@ void Emulator::enqueue(const Bytes& reply, SteadyClock::time_point at, std::size
 
 void Emulator::dropOutput() {
   out_.clear();
+  held_.clear();
   pendingBytes_ = 0;
 }
 
 SteadyClock::time_point Emulator::pump(bool& wantWrite, bool& hungUp) {
+  releaseCopies();
+  SteadyClock::time_point next = writeQueue(wantWrite, hungUp);
+  // A copy whose original went out just now may be due at once.
+  if (!hungUp && releaseCopies()) next = writeQueue(wantWrite, hungUp);
+  for (const HeldCopy& c : held_) next = std::min(next, c.due);
+  return next;
+}
+
+SteadyClock::time_point Emulator::writeQueue(bool& wantWrite, bool& hungUp) {
   wantWrite = false;
   while (!out_.empty()) {
     Piece& p = out_.front();
@@ -722,12 +778,7 @@ SteadyClock::time_point Emulator::pump(bool& wantWrite, bool& hungUp) {
     p.pos += static_cast<std::size_t>(w);
     pendingBytes_ -= static_cast<std::size_t>(w);
     if (p.pos < p.bytes.size()) continue;
-    if (p.last && p.seq != 0)
-      for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
-        if (it->seq == p.seq) {
-          if (it->written == SteadyClock::time_point{}) it->written = timeNow();
-          break;
-        }
+    if (p.last && p.seq != 0) replyWritten(p);
     out_.pop_front();
     if (!out_.empty() && out_.front().gap > SteadyClock::duration::zero())
       out_.front().notBefore = std::max(out_.front().notBefore, timeNow() + out_.front().gap);
