@@ -571,17 +571,12 @@ void Emulator::handleItems(std::vector<RequestParser::Item>& items, std::vector<
   }
 }
 
-void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vector<std::string>& trace) {
-  if (silent_) return;
-  if (now < busyUntil_) return;  // still erasing
-
-  bool drop = false, duplicate = false, corrupt = false, resend = false, fail = false, ignore = false;
-  SteadyClock::duration copyAfter{};
+Emulator::Hits Emulator::takeFaults(const Request& r) {
+  Hits h;
   // Every answer the meter gives takes its delay, a lost one too.
-  SteadyClock::duration delay = replyDelay_ + nextPatternDelay();
-  const SteadyClock::duration ownDelay = delay;
-  std::size_t chunk = splitChunk_;
-  SteadyClock::duration pause = splitPause_;
+  h.delay = replyDelay_ + nextPatternDelay();
+  h.chunk = splitChunk_;
+  h.pause = splitPause_;
   for (FaultRule& f : faults_) {
     if (f.times == 0 || (f.code >= 0 && f.code != r.code)) continue;
     if (f.fault == Fault::Fail && !isWrite(r.code)) continue;  // waits for a write
@@ -593,45 +588,66 @@ void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vecto
     f.skip = std::max(f.every, 1) - 1;  // the requests that pass before its next hit
     switch (f.fault) {
       case Fault::Drop:
-        drop = true;
+        h.drop = true;
         break;
       case Fault::Duplicate:
-        duplicate = true;
-        copyAfter = std::max<SteadyClock::duration>(copyAfter, f.delay);
+        h.duplicate = true;
+        h.copyAfter = std::max<SteadyClock::duration>(h.copyAfter, f.delay);
         break;
       case Fault::CorruptChecksum:
-        corrupt = true;
+        h.corrupt = true;
         break;
       case Fault::Resend:
-        resend = true;
+        h.resend = true;
         break;
       case Fault::Fail:
-        fail = true;
+        h.fail = true;
         break;
       case Fault::Delay:
-        delay += f.delay;
+        h.delay += f.delay;
+        h.delayed = true;
         break;
       case Fault::Split:
-        chunk = std::max<std::size_t>(f.chunk, 1);
-        pause = f.delay;
+        h.chunk = std::max<std::size_t>(f.chunk, 1);
+        h.pause = f.delay;
         break;
       case Fault::Ignore:
-        ignore = true;
+        h.ignore = true;
         break;
     }
   }
   faults_.erase(
       std::remove_if(faults_.begin(), faults_.end(), [](const FaultRule& f) { return f.times == 0; }),
       faults_.end());
-  if (ignore) {
+  return h;
+}
+
+std::string Emulator::faultLine(const Request& r, SteadyClock::time_point now, const Hits& h) const {
+  const std::string copy =
+      h.copyAfter > SteadyClock::duration::zero()
+          ? " (the copy " +
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(h.copyAfter).count()) +
+                " ms later)"
+          : std::string();
+  return stamp(now) + " fault on the reply to " + requestName(r.code) + (h.drop ? ": dropped" : "") +
+         (h.duplicate ? ": sent twice" + copy : "") + (h.corrupt ? ": checksum corrupted" : "") +
+         (h.resend ? ": resend request" : "") + (h.fail ? ": refused" : "") + (h.delayed ? ": delayed" : "");
+}
+
+void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vector<std::string>& trace) {
+  if (silent_) return;
+  if (now < busyUntil_) return;  // still erasing
+
+  Hits h = takeFaults(r);
+  if (h.ignore) {
     if (trace_) trace.push_back(stamp(now) + " fault on " + requestName(r.code) + ": ignored");
     return;
   }
 
   Bytes reply;
-  if (resend) {
+  if (h.resend) {
     reply = makeReply(cmd::ResendRequest, {r.code});
-  } else if (fail) {
+  } else if (h.fail) {
     reply = makeReply(r.code, {0x00});
   } else {
     std::optional<Bytes> a = meter_.handle(r.code, r.params, now);
@@ -639,43 +655,33 @@ void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vecto
     reply = std::move(*a);
     if (r.code == cmd::ClearMemory && eraseTime_ > SteadyClock::duration::zero()) {
       busyUntil_ = now + eraseTime_;
-      delay += eraseTime_;
+      h.delay += eraseTime_;
     }
   }
-  if (corrupt) reply.back() ^= 0xFF;
+  if (h.corrupt) reply.back() ^= 0xFF;
   // A memory-list entry reply carries the entry number in payload byte 7.
   if ((reply[1] == cmd::ReadMemoryListFirst || reply[1] == cmd::ReadMemoryListNext) && reply.size() > 11)
     for (LostEntry& l : lostEntries_)
       if (l.times != 0 && l.entryNo == reply[4 + 7]) {
         if (l.times > 0) --l.times;
-        drop = true;
+        h.drop = true;
       }
 
   if (sent_.size() >= kLogLimit) sent_.erase(sent_.begin(), sent_.begin() + kLogLimit / 2);
   // A lost reply is lost with its copy.
-  duplicate = duplicate && !drop;
-  sent_.push_back({now, r.code, reply, drop, {}, ++sentSeq_, duplicate});
-  if (trace_ && (drop || duplicate || corrupt || resend || fail || delay != ownDelay)) {
-    const std::string copy =
-        copyAfter > SteadyClock::duration::zero()
-            ? " (the copy " +
-                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(copyAfter).count()) +
-                  " ms later)"
-            : std::string();
-    trace.push_back(stamp(now) + " fault on the reply to " + requestName(r.code) + (drop ? ": dropped" : "") +
-                    (duplicate ? ": sent twice" + copy : "") + (corrupt ? ": checksum corrupted" : "") +
-                    (resend ? ": resend request" : "") + (fail ? ": refused" : "") +
-                    (delay != ownDelay ? ": delayed" : ""));
-  }
-  if (drop) return;
-  enqueue(reply, now + delay, chunk, sentSeq_, pause);
-  if (!duplicate) return;
-  if (copyAfter <= SteadyClock::duration::zero()) {
-    enqueue(reply, now + delay, chunk, sentSeq_, pause, true);
+  h.duplicate = h.duplicate && !h.drop;
+  sent_.push_back({now, r.code, reply, h.drop, {}, ++sentSeq_, h.duplicate});
+  if (trace_ && (h.drop || h.duplicate || h.corrupt || h.resend || h.fail || h.delayed))
+    trace.push_back(faultLine(r, now, h));
+  if (h.drop) return;
+  enqueue(reply, now + h.delay, h.chunk, sentSeq_, h.pause);
+  if (!h.duplicate) return;
+  if (h.copyAfter <= SteadyClock::duration::zero()) {
+    enqueue(reply, now + h.delay, h.chunk, sentSeq_, h.pause, true);
     return;
   }
   pendingBytes_ += reply.size();
-  held_.push_back({reply, chunk, pause, copyAfter, sentSeq_});
+  held_.push_back({reply, h.chunk, h.pause, h.copyAfter, sentSeq_});
 }
 
 bool Emulator::releaseCopies() {

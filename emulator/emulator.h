@@ -261,6 +261,19 @@ class Emulator {
   void handleItems(std::vector<RequestParser::Item>& items, std::vector<std::string>& trace);
   // The next reply's own delay under the pattern.
   SteadyClock::duration nextPatternDelay();
+  // What the fault rules do to one reply.
+  struct Hits {
+    bool drop = false, duplicate = false, corrupt = false, resend = false, fail = false, ignore = false;
+    bool delayed = false;           // a Delay rule added to `delay`
+    SteadyClock::duration delay{};  // the reply's own delay in all
+    SteadyClock::duration copyAfter{};
+    std::size_t chunk = 0;
+    SteadyClock::duration pause{};
+  };
+  // The rules that hit request `r`, each counting it; spent rules go.
+  Hits takeFaults(const Request& r);
+  // The trace line of the faults on the reply to `r`.
+  std::string faultLine(const Request& r, SteadyClock::time_point now, const Hits& h) const;
   // Answers request `r`, which the meter has whole at `now`.
   void respond(const Request& r, SteadyClock::time_point now, std::vector<std::string>& trace);
   void enqueue(const Bytes& reply, SteadyClock::time_point at, std::size_t chunk, std::uint64_t seq,
