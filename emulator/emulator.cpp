@@ -117,6 +117,7 @@ void Emulator::stop() {
   ::close(wake_);
   master_ = wake_ = -1;
   out_.clear();
+  held_.clear();
   pendingBytes_ = 0;
 }
 
@@ -570,16 +571,12 @@ void Emulator::handleItems(std::vector<RequestParser::Item>& items, std::vector<
   }
 }
 
-void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vector<std::string>& trace) {
-  if (silent_) return;
-  if (now < busyUntil_) return;  // still erasing
-
-  bool drop = false, duplicate = false, corrupt = false, resend = false, fail = false, ignore = false;
+Emulator::Hits Emulator::takeFaults(const Request& r) {
+  Hits h;
   // Every answer the meter gives takes its delay, a lost one too.
-  SteadyClock::duration delay = replyDelay_ + nextPatternDelay();
-  const SteadyClock::duration ownDelay = delay;
-  std::size_t chunk = splitChunk_;
-  SteadyClock::duration pause = splitPause_;
+  h.delay = replyDelay_ + nextPatternDelay();
+  h.chunk = splitChunk_;
+  h.pause = splitPause_;
   for (FaultRule& f : faults_) {
     if (f.times == 0 || (f.code >= 0 && f.code != r.code)) continue;
     if (f.fault == Fault::Fail && !isWrite(r.code)) continue;  // waits for a write
@@ -588,46 +585,69 @@ void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vecto
       continue;
     }
     if (f.times > 0) --f.times;
+    f.skip = std::max(f.every, 1) - 1;  // the requests that pass before its next hit
     switch (f.fault) {
       case Fault::Drop:
-        drop = true;
+        h.drop = true;
         break;
       case Fault::Duplicate:
-        duplicate = true;
+        h.duplicate = true;
+        h.copyAfter = std::max<SteadyClock::duration>(h.copyAfter, f.delay);
         break;
       case Fault::CorruptChecksum:
-        corrupt = true;
+        h.corrupt = true;
         break;
       case Fault::Resend:
-        resend = true;
+        h.resend = true;
         break;
       case Fault::Fail:
-        fail = true;
+        h.fail = true;
         break;
       case Fault::Delay:
-        delay += f.delay;
+        h.delay += f.delay;
+        h.delayed = true;
         break;
       case Fault::Split:
-        chunk = std::max<std::size_t>(f.chunk, 1);
-        pause = f.delay;
+        h.chunk = std::max<std::size_t>(f.chunk, 1);
+        h.pause = f.delay;
         break;
       case Fault::Ignore:
-        ignore = true;
+        h.ignore = true;
         break;
     }
   }
   faults_.erase(
       std::remove_if(faults_.begin(), faults_.end(), [](const FaultRule& f) { return f.times == 0; }),
       faults_.end());
-  if (ignore) {
+  return h;
+}
+
+std::string Emulator::faultLine(const Request& r, SteadyClock::time_point now, const Hits& h) const {
+  const std::string copy =
+      h.copyAfter > SteadyClock::duration::zero()
+          ? " (the copy " +
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(h.copyAfter).count()) +
+                " ms later)"
+          : std::string();
+  return stamp(now) + " fault on the reply to " + requestName(r.code) + (h.drop ? ": dropped" : "") +
+         (h.duplicate ? ": sent twice" + copy : "") + (h.corrupt ? ": checksum corrupted" : "") +
+         (h.resend ? ": resend request" : "") + (h.fail ? ": refused" : "") + (h.delayed ? ": delayed" : "");
+}
+
+void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vector<std::string>& trace) {
+  if (silent_) return;
+  if (now < busyUntil_) return;  // still erasing
+
+  Hits h = takeFaults(r);
+  if (h.ignore) {
     if (trace_) trace.push_back(stamp(now) + " fault on " + requestName(r.code) + ": ignored");
     return;
   }
 
   Bytes reply;
-  if (resend) {
+  if (h.resend) {
     reply = makeReply(cmd::ResendRequest, {r.code});
-  } else if (fail) {
+  } else if (h.fail) {
     reply = makeReply(r.code, {0x00});
   } else {
     std::optional<Bytes> a = meter_.handle(r.code, r.params, now);
@@ -635,32 +655,63 @@ void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vecto
     reply = std::move(*a);
     if (r.code == cmd::ClearMemory && eraseTime_ > SteadyClock::duration::zero()) {
       busyUntil_ = now + eraseTime_;
-      delay += eraseTime_;
+      h.delay += eraseTime_;
     }
   }
-  if (corrupt) reply.back() ^= 0xFF;
+  if (h.corrupt) reply.back() ^= 0xFF;
   // A memory-list entry reply carries the entry number in payload byte 7.
   if ((reply[1] == cmd::ReadMemoryListFirst || reply[1] == cmd::ReadMemoryListNext) && reply.size() > 11)
     for (LostEntry& l : lostEntries_)
       if (l.times != 0 && l.entryNo == reply[4 + 7]) {
         if (l.times > 0) --l.times;
-        drop = true;
+        h.drop = true;
       }
 
   if (sent_.size() >= kLogLimit) sent_.erase(sent_.begin(), sent_.begin() + kLogLimit / 2);
-  sent_.push_back({now, r.code, reply, drop, {}, ++sentSeq_});
-  if (trace_ && (drop || duplicate || corrupt || resend || fail || delay != ownDelay))
-    trace.push_back(stamp(now) + " fault on the reply to " + requestName(r.code) + (drop ? ": dropped" : "") +
-                    (duplicate ? ": sent twice" : "") + (corrupt ? ": checksum corrupted" : "") +
-                    (resend ? ": resend request" : "") + (fail ? ": refused" : "") +
-                    (delay != ownDelay ? ": delayed" : ""));
-  if (drop) return;
-  enqueue(reply, now + delay, chunk, sentSeq_, pause);
-  if (duplicate) enqueue(reply, now + delay, chunk, sentSeq_, pause);
+  // A lost reply is lost with its copy.
+  h.duplicate = h.duplicate && !h.drop;
+  sent_.push_back({now, r.code, reply, h.drop, {}, ++sentSeq_, h.duplicate});
+  if (trace_ && (h.drop || h.duplicate || h.corrupt || h.resend || h.fail || h.delayed))
+    trace.push_back(faultLine(r, now, h));
+  if (h.drop) return;
+  enqueue(reply, now + h.delay, h.chunk, sentSeq_, h.pause);
+  if (!h.duplicate) return;
+  if (h.copyAfter <= SteadyClock::duration::zero()) {
+    enqueue(reply, now + h.delay, h.chunk, sentSeq_, h.pause, true);
+    return;
+  }
+  pendingBytes_ += reply.size();
+  held_.push_back({reply, h.chunk, h.pause, h.copyAfter, sentSeq_});
+}
+
+bool Emulator::releaseCopies() {
+  const auto now = timeNow();
+  for (bool released = false;; released = true) {
+    auto first = std::min_element(held_.begin(), held_.end(),
+                                  [](const HeldCopy& a, const HeldCopy& b) { return a.due < b.due; });
+    if (first == held_.end() || first->due > now) return released;
+    HeldCopy c = std::move(*first);
+    held_.erase(first);
+    pendingBytes_ -= c.bytes.size();
+    enqueue(c.bytes, c.due, c.chunk, c.seq, c.pause, true);
+  }
+}
+
+void Emulator::replyWritten(const Piece& p) {
+  const auto now = timeNow();
+  for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
+    if (it->seq == p.seq) {
+      auto& at = p.copy ? it->copyWritten : it->written;
+      if (at == SteadyClock::time_point{}) at = now;
+      break;
+    }
+  if (p.copy) return;
+  for (HeldCopy& c : held_)
+    if (c.seq == p.seq && c.due == SteadyClock::time_point::max()) c.due = now + c.after;
 }
 
 void Emulator::enqueue(const Bytes& reply, SteadyClock::time_point at, std::size_t chunk, std::uint64_t seq,
-                       SteadyClock::duration pause) {
+                       SteadyClock::duration pause, bool copy) {
   const std::size_t step = chunk ? chunk : reply.size();
   for (std::size_t i = 0; i < reply.size(); i += step) {
     Piece p;
@@ -670,6 +721,7 @@ void Emulator::enqueue(const Bytes& reply, SteadyClock::time_point at, std::size
     p.gap = i ? pause : SteadyClock::duration::zero();
     p.last = i + step >= reply.size();
     p.seq = seq;
+    p.copy = copy;
     pendingBytes_ += p.bytes.size();
     out_.push_back(std::move(p));
   }
@@ -677,10 +729,20 @@ void Emulator::enqueue(const Bytes& reply, SteadyClock::time_point at, std::size
 
 void Emulator::dropOutput() {
   out_.clear();
+  held_.clear();
   pendingBytes_ = 0;
 }
 
 SteadyClock::time_point Emulator::pump(bool& wantWrite, bool& hungUp) {
+  releaseCopies();
+  SteadyClock::time_point next = writeQueue(wantWrite, hungUp);
+  // A copy whose original went out just now may be due at once.
+  if (!hungUp && releaseCopies()) next = writeQueue(wantWrite, hungUp);
+  for (const HeldCopy& c : held_) next = std::min(next, c.due);
+  return next;
+}
+
+SteadyClock::time_point Emulator::writeQueue(bool& wantWrite, bool& hungUp) {
   wantWrite = false;
   while (!out_.empty()) {
     Piece& p = out_.front();
@@ -722,12 +784,7 @@ SteadyClock::time_point Emulator::pump(bool& wantWrite, bool& hungUp) {
     p.pos += static_cast<std::size_t>(w);
     pendingBytes_ -= static_cast<std::size_t>(w);
     if (p.pos < p.bytes.size()) continue;
-    if (p.last && p.seq != 0)
-      for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
-        if (it->seq == p.seq) {
-          if (it->written == SteadyClock::time_point{}) it->written = timeNow();
-          break;
-        }
+    if (p.last && p.seq != 0) replyWritten(p);
     out_.pop_front();
     if (!out_.empty() && out_.front().gap > SteadyClock::duration::zero())
       out_.front().notBefore = std::max(out_.front().notBefore, timeNow() + out_.front().gap);

@@ -43,20 +43,38 @@ enum class Fault {
 };
 
 // A fault applied to requests of one code (or of every code): the first
-// `skip` matching requests pass untouched, the next `times` are hit.
+// `skip` matching requests pass untouched, then one in `every` is hit (the
+// next one, then each `every`-th after it), `times` of them in all. Where
+// two rules hit one reply, a lost reply is not doubled.
 struct FaultRule {
   Fault fault = Fault::Drop;
   int code = -1;  // request code, -1 = any request
   int skip = 0;
   int times = 1;  // -1 = every matching request from then on
+  // Delay: the time added. Split: the pause between pieces. Duplicate: how
+  // long after the original's last byte the copy leaves (0: right behind it);
+  // replies to later requests go out meanwhile, and the copy goes out behind
+  // whatever is on its way when it falls due.
   std::chrono::milliseconds delay{0};
   std::size_t chunk = 8;
+  int every = 1;  // 1: every matching request past `skip`; n: one in n
 
   // The n-th (1-based) request of `code` from now on.
   static FaultRule nth(Fault f, int code, int n) { return {f, code, n - 1, 1}; }
   // Every request of `code` from now on, until clearFaults().
   static FaultRule always(Fault f, int code = -1) { return {f, code, 0, -1}; }
+  // The n-th, 2n-th, 3n-th ... request of `code` from now on, until
+  // clearFaults().
+  static FaultRule everyNth(Fault f, int code, int n) {
+    return {f, code, n - 1, -1, std::chrono::milliseconds(0), 8, n};
+  }
 };
+
+// Reads a fault rule as the MeterEmulator program takes it on its command
+// line (see its usage): KIND,CODE[,SKIP[,TIMES[,MS]]] or
+// KIND,CODE,NAME=VALUE[,...] with the names skip, times, ms and every.
+// False when the text is not one.
+bool parseFaultRule(const std::string& text, FaultRule& out);
 
 // How long the meter takes over each reply beyond its fixed turnaround
 // (setReplyDelay): a delay of its own for every reply, drawn at random
@@ -82,12 +100,14 @@ struct DelayPattern {
 
 // A reply as it was handed to the line (after faults).
 struct SentReply {
-  SteadyClock::time_point time;       // when the meter had the request whole (paced: after its line time)
-  std::uint8_t code = 0;              // the request code it answers
-  Bytes bytes;                        // the frame
-  bool dropped = false;               // never written (Fault::Drop)
-  SteadyClock::time_point written{};  // when its last byte went to the line (the epoch until then)
-  std::uint64_t seq = 0;              // its number among the replies sent
+  SteadyClock::time_point time;           // when the meter had the request whole (paced: after its line time)
+  std::uint8_t code = 0;                  // the request code it answers
+  Bytes bytes;                            // the frame
+  bool dropped = false;                   // never written (Fault::Drop)
+  SteadyClock::time_point written{};      // when its last byte went to the line (the epoch until then)
+  std::uint64_t seq = 0;                  // its number among the replies sent
+  bool duplicated = false;                // sent twice (Fault::Duplicate)
+  SteadyClock::time_point copyWritten{};  // when the copy's last byte went to the line
 };
 
 // How generateMeasurements() fills the memory.
@@ -225,18 +245,48 @@ class Emulator {
     SteadyClock::time_point lineStart;
     bool last = true;       // the last piece of its reply
     std::uint64_t seq = 0;  // the reply's SentReply::seq (0: none)
+    bool copy = false;      // a piece of a reply's copy (Fault::Duplicate)
+  };
+  // A reply's copy that leaves `after` its original: held until it falls
+  // due, then queued behind whatever is on its way.
+  struct HeldCopy {
+    Bytes bytes;
+    std::size_t chunk = 0;
+    SteadyClock::duration pause{}, after{};
+    std::uint64_t seq = 0;
+    SteadyClock::time_point due = SteadyClock::time_point::max();  // max() until the original is out
   };
 
   void run();
   void handleItems(std::vector<RequestParser::Item>& items, std::vector<std::string>& trace);
   // The next reply's own delay under the pattern.
   SteadyClock::duration nextPatternDelay();
+  // What the fault rules do to one reply.
+  struct Hits {
+    bool drop = false, duplicate = false, corrupt = false, resend = false, fail = false, ignore = false;
+    bool delayed = false;           // a Delay rule added to `delay`
+    SteadyClock::duration delay{};  // the reply's own delay in all
+    SteadyClock::duration copyAfter{};
+    std::size_t chunk = 0;
+    SteadyClock::duration pause{};
+  };
+  // The rules that hit request `r`, each counting it; spent rules go.
+  Hits takeFaults(const Request& r);
+  // The trace line of the faults on the reply to `r`.
+  std::string faultLine(const Request& r, SteadyClock::time_point now, const Hits& h) const;
   // Answers request `r`, which the meter has whole at `now`.
   void respond(const Request& r, SteadyClock::time_point now, std::vector<std::string>& trace);
   void enqueue(const Bytes& reply, SteadyClock::time_point at, std::size_t chunk, std::uint64_t seq,
-               SteadyClock::duration pause);
+               SteadyClock::duration pause, bool copy = false);
   // Writes what is due; returns when to come back (max() = nothing queued).
   SteadyClock::time_point pump(bool& wantWrite, bool& hungUp);
+  SteadyClock::time_point writeQueue(bool& wantWrite, bool& hungUp);
+  // Queues the held copies that have fallen due, in the order they fell
+  // due; true when there was one.
+  bool releaseCopies();
+  // The reply `seq`'s last byte is on the line: its log entry says when, and
+  // its held copies start counting.
+  void replyWritten(const Piece& p);
   void dropOutput();
   int addLocked(StoredMeasurement m);
   void wake();
@@ -262,6 +312,7 @@ class Emulator {
   SteadyClock::time_point busyUntil_{}, lineFreeAt_{};
   SteadyClock::time_point inLineFreeAt_{};  // paced: when the last request byte is through to the meter
   std::deque<Piece> out_;
+  std::vector<HeldCopy> held_;
   std::size_t pendingBytes_ = 0;
   std::vector<Request> log_;
   bool lastWasFrame_ = false;

@@ -6,7 +6,6 @@
 // Runs until SIGTERM or SIGINT, then removes the link.
 #include <signal.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -43,6 +42,16 @@ void usage() {
       "                       KIND: drop, duplicate, corrupt (checksum), resend (asks for the request\n"
       "                       again), fail (refuses a write), delay (MS more), split (8-byte pieces MS\n"
       "                       apart), ignore (neither taken nor answered). May be given again\n"
+      "  --fault KIND,CODE,every=N[,skip=S][,times=T][,ms=MS]\n"
+      "                       the same, one reply in N hit: the first S pass (default N-1, so the Nth\n"
+      "                       is the first hit), then every Nth, T of them (default -1 = no end); e.g.\n"
+      "                       duplicate,0x12,every=4 doubles every 4th block reply and drop,0x12,every=6\n"
+      "                       loses every 6th (a reply both lose and double is lost). Without every=\n"
+      "                       the names keep the first form's defaults (S 0, T 1)\n"
+      "                       With duplicate, MS (either form) is the copy's delay: it leaves MS after\n"
+      "                       the original's last byte (default 0: right behind it); replies to later\n"
+      "                       requests go out meanwhile, and the copy goes behind them, never ahead of\n"
+      "                       a reply already on its way\n"
       "  --lose-entry N[,TIMES]\n"
       "                       the memory-list replies of entry N are lost (TIMES, default -1 = all)\n"
       "  --log                print every request frame received\n",
@@ -71,38 +80,6 @@ bool delays(const char* s, std::vector<std::chrono::milliseconds>& out) {
     if (comma == std::string::npos) return true;
     from = comma + 1;
   }
-}
-
-// A fault rule written KIND,CODE[,SKIP[,TIMES[,MS]]].
-bool faultRule(const char* s, vkz::emu::FaultRule& out) {
-  using vkz::emu::Fault;
-  static const std::pair<const char*, Fault> kinds[] = {
-      {"drop", Fault::Drop},     {"duplicate", Fault::Duplicate}, {"corrupt", Fault::CorruptChecksum},
-      {"resend", Fault::Resend}, {"fail", Fault::Fail},           {"delay", Fault::Delay},
-      {"split", Fault::Split},   {"ignore", Fault::Ignore}};
-  std::vector<std::string> parts;
-  const std::string text = s;
-  for (std::size_t from = 0;;) {
-    const std::size_t comma = text.find(',', from);
-    parts.push_back(text.substr(from, comma - from));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  if (parts.size() < 2 || parts.size() > 5) return false;
-  const auto kind =
-      std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return parts[0] == k.first; });
-  if (kind == std::end(kinds)) return false;
-  long long code = 0, skip = 0, times = 1, ms = 0;
-  char* end = nullptr;
-  errno = 0;
-  code = std::strtoll(parts[1].c_str(), &end, 0);  // 0x12 or 18
-  if (errno || end == parts[1].c_str() || *end || code < -1 || code > 0xFF) return false;
-  if (parts.size() > 2 && !number(parts[2].c_str(), 0, INT_MAX, skip)) return false;
-  if (parts.size() > 3 && !number(parts[3].c_str(), -1, INT_MAX, times)) return false;
-  if (parts.size() > 4 && !number(parts[4].c_str(), 0, 60000, ms)) return false;
-  out = {kind->second, static_cast<int>(code), static_cast<int>(skip), static_cast<int>(times),
-         std::chrono::milliseconds(ms)};
-  return true;
 }
 
 }  // namespace
@@ -141,7 +118,7 @@ int main(int argc, char** argv) {
       if (!number(argv[++i], 0, 600000, erase)) return usage(), 2;
     } else if (a == "--fault" && more) {
       vkz::emu::FaultRule rule;
-      if (!faultRule(argv[++i], rule)) return usage(), 2;
+      if (!vkz::emu::parseFaultRule(argv[++i], rule)) return usage(), 2;
       faults.push_back(rule);
     } else if (a == "--lose-entry" && more) {
       long long entry = 0, times = -1;

@@ -19,8 +19,17 @@
 //   - the turnaround per block, from a reply's last byte on the line to the
 //     next request at the meter, mean and the slowest 1 %;
 //   - the peak memory of the process.
-// Then the program idle and linked (polling, no download) for a while: its
-// processor time and wake-ups a second.
+// After each run of the program a minimal client (plainclient.h: plain C++
+// on the pseudo-terminal, nothing of the program's) downloads the same
+// measurement from a meter set up alike: the header, then each block the
+// moment the reply before it is whole, nothing else. Its figures print
+// beside the program's ("client", "CLIENT" for the medians; its processor
+// time and wake-ups are its own thread's), then the program's wire share,
+// turnaround and processor time over the client's.
+// Then the program idle and linked (polling, no download) for a while,
+// without and after the memory list, and the minimal client asking the same
+// five model requests a second: processor time, wake-ups and exchanges a
+// second, and the program's over the client's.
 //
 // With --lost PERCENT, that share of the block answers is lost on the line
 // (the same answers in every run): what a lossy line costs, each lost
@@ -43,13 +52,30 @@
 //     3,000 varied ones: the ratio of their times;
 //   - 5,000 records with one block answer in 50 lost against none lost: the
 //     cost of one lost answer.
+// Then the meters that answer twice, lose answers or go away, on the paced
+// line, each downloaded --runs times, every run printed
+// (seconds, rows wrong, rows missing, rows kept, block requests, block
+// replies the meter doubled and lost, whether the label says "Load
+// Complete", the message boxes shown) and the worst of the runs:
+//   - 300 records, the first block reply doubled, one block reply in 25
+//     lost;
+//   - 300 records, every 4th block reply doubled, every 6th lost;
+//   - 1,000 records, every block reply doubled, each copy 1 s after its
+//     original (300 records would be over before the first copy);
+//   - 300 records with a paused span (records 101 to 200 alike: ten whole
+//     blocks alike), one block reply in 20 doubled: how far the download
+//     gets;
+//   - 300 records, the meter unplugged for 30 s once 100 rows show, then
+//     back on the same link (on the program's own clock, as the tests run
+//     it, so the 30 s pass at once): does the download go on to every row.
+// --fault-scenarios runs these alone.
 //
 // With --repaint MS the record table is painted whole every MS milliseconds
 // while a download runs (the window thread busy painting); the repaints'
 // count and cost are printed.
 //
 //   bench_download [--runs N] [--idle SECONDS] [--lost PERCENT] [--split BYTES] [--repaint MS]
-//                  [--scenarios] [records ...]
+//                  [--scenarios | --fault-scenarios] [records ...]
 //       (default: 3 runs, 10 s idle, 480 10000 65535; records 0: idle only,
 //       --idle 0: no idle stretch)
 #include <pthread.h>
@@ -58,6 +84,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTimerEvent>
@@ -75,7 +102,10 @@
 #include <vector>
 
 #include "../common/procstat.h"
+#include "plainclient.h"
+#include "polling/pollloop.h"
 #include "shell/win/panel.h"
+#include "state/programstate.h"
 #include "support/common/download_road.h"
 #include "ui/flexgrid.h"
 #include "ui/formregistry.h"
@@ -142,6 +172,7 @@ class Watch : public QObject {
 struct Cost {
   double wall = 0, cpu = 0;
   long wakeups = 0, switches = 0;
+  long exchanges = 0;  // requests the meter had over the stretch
   double cpuPercent() const { return wall > 0 ? 100.0 * cpu / wall : 0; }
   double wakeupsPerSecond() const { return wall > 0 ? wakeups / wall : 0; }
   double switchesPerSecond() const { return wall > 0 ? switches / wall : 0; }
@@ -227,9 +258,12 @@ struct Load {
   double lostPercent = 0;  // that share of the block answers lost, at random
 };
 
+// A row of figures; a client's row has no peak memory of its own (-1).
 void printRun(const char* label, int n, const Run& r) {
-  std::printf("%-7s %8d %8.2f %9.1f %7.3f %7.3f %7.2f %8.1f %8.1f %7.2f %7.2f %8.1f%s\n", label, n, r.seconds,
-              n / r.seconds, r.replyRatio, r.wireRatio, r.cpu, r.wakeups, r.switches, r.turn, r.p99, r.peakMb,
+  char peak[16] = "       -";
+  if (r.peakMb >= 0) std::snprintf(peak, sizeof peak, "%8.1f", r.peakMb);
+  std::printf("%-7s %8d %8.2f %9.1f %7.3f %7.3f %7.2f %8.1f %8.1f %7.2f %7.2f %s%s\n", label, n, r.seconds,
+              n / r.seconds, r.replyRatio, r.wireRatio, r.cpu, r.wakeups, r.switches, r.turn, r.p99, peak,
               r.right ? "" : "  WRONG OR INCOMPLETE");
 }
 
@@ -266,16 +300,16 @@ void loseBlockAnswers(vkz::emu::Emulator& meter, int n, double percent, int ever
 }
 
 // Rows of the data list window that are not the meter's record of their
-// number, and rows missing.
-void countRows(const vkz::DownloadRoad& road, Run& run) {
+// number (rows beyond the meter's records too), and rows missing.
+void countRows(const vkz::DownloadRoad& road, int& wrong, int& missing) {
   const QStringList got = road.recordRows(), want = road.expectedRows(1);
   for (qsizetype i = 0; i < want.size(); ++i) {
     if (i >= got.size())
-      ++run.missingRows;
+      ++missing;
     else if (got[i] != want[i])
-      ++run.wrongRows;
+      ++wrong;
   }
-  run.wrongRows += static_cast<int>(std::max<qsizetype>(0, got.size() - want.size()));
+  wrong += static_cast<int>(std::max<qsizetype>(0, got.size() - want.size()));
 }
 
 // How the paced meter hands its replies over (--split; 0: its own way).
@@ -292,6 +326,52 @@ void paceLine(vkz::emu::Emulator& meter) {
   if (splitBytes > 0) meter.setSplit(splitBytes, std::chrono::milliseconds(0));
 }
 
+// The records the meter holds for `load`.
+std::vector<vkz::emu::Record> storedRecords(const Load& load) {
+  const auto n = static_cast<std::size_t>(load.records);
+  return load.alike ? std::vector<vkz::emu::Record>(n, vkz::emu::Record::make(0, 0, 0, 0, true))
+                    : vkz::emu::generateRecords(42, load.records);
+}
+
+// The meter's line as a download of `load` finds it: paced, its delays,
+// nothing logged yet.
+void setLine(vkz::emu::Emulator& meter, const Load& load) {
+  paceLine(meter);
+  meter.setReplyDelay(std::chrono::milliseconds(0));
+  meter.setDelayPattern(load.delays);
+  meter.clearLog();
+}
+
+// The download's time and its share of the line, for `n` records that took
+// `wall` seconds: the header and the blocks with their requests, whoever
+// asked them.
+void lineFigures(Run& run, int n, double wall) {
+  const long long blocks = (n + 9) / 10;
+  const long long replyBytes = (536 + 5) + 8LL * n + 5 * blocks;
+  const long long requestBytes = 6 + 7 * blocks;
+  run.seconds = wall;
+  run.replyRatio = replyBytes / kLineBytesPerSecond / wall;
+  run.wireRatio = (replyBytes + requestBytes) / kLineBytesPerSecond / wall;
+}
+
+// A window busy painting (--repaint): the whole record table painted at
+// once, on the window thread, as when the user scrolls or another window
+// uncovers it.
+void paintWhileDownloading(QTimer& repaint) {
+  QObject::connect(&repaint, &QTimer::timeout, [] {
+    auto* f = vkz::FormRegistry::find<vkz::DataListFrm>();
+    if (!f || !f->isVisible()) return;
+    QElapsedTimer t;
+    t.start();
+    f->VKZ418PointGrid->repaint();
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    ++repaints;
+    repaintMs += ms;
+    repaintLongestMs = std::max(repaintLongestMs, ms);
+  });
+  if (repaintEveryMs > 0) repaint.start(repaintEveryMs);
+}
+
 Run downloadOnce(Watch& watch, const Load& load) {
   const int n = load.records;
   Run run;
@@ -301,18 +381,12 @@ Run downloadOnce(Watch& watch, const Load& load) {
     std::fprintf(stderr, "the meter emulator did not start\n");
     std::exit(1);
   }
-  road.meter.addMeasurement(load.alike
-                                ? std::vector<vkz::emu::Record>(static_cast<std::size_t>(n),
-                                                                vkz::emu::Record::make(0, 0, 0, 0, true))
-                                : vkz::emu::generateRecords(42, n));
+  road.meter.addMeasurement(storedRecords(load));
   if (!road.loadMemoryList()) {
     std::fprintf(stderr, "no memory list\n");
     std::exit(1);
   }
-  paceLine(road.meter);
-  road.meter.setReplyDelay(std::chrono::milliseconds(0));
-  road.meter.setDelayPattern(load.delays);
-  road.meter.clearLog();
+  setLine(road.meter, load);
   loseBlockAnswers(road.meter, n, load.lostPercent, load.lostEvery);
 
   bool complete = false;
@@ -326,21 +400,8 @@ Run downloadOnce(Watch& watch, const Load& load) {
       complete = true;
     }
   };
-  // A window busy painting: the whole record table painted at once, on the
-  // window thread, as when the user scrolls or another window uncovers it.
   QTimer repaint;
-  QObject::connect(&repaint, &QTimer::timeout, [] {
-    auto* f = vkz::FormRegistry::find<vkz::DataListFrm>();
-    if (!f || !f->isVisible()) return;
-    QElapsedTimer t;
-    t.start();
-    f->VKZ418PointGrid->repaint();
-    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    ++repaints;
-    repaintMs += ms;
-    repaintLongestMs = std::max(repaintLongestMs, ms);
-  });
-  if (repaintEveryMs > 0) repaint.start(repaintEveryMs);
+  paintWhileDownloading(repaint);
   meter.begin();
   road.panel->MSFlexGrid1->setRow(1);
   road.panel->MSFlexGrid1_Click();
@@ -352,12 +413,7 @@ Run downloadOnce(Watch& watch, const Load& load) {
   watch.onEnabled = nullptr;
   if (!done) cost = meter.end();
 
-  const long long blocks = (n + 9) / 10;
-  const long long replyBytes = (536 + 5) + 8LL * n + 5 * blocks;
-  const long long requestBytes = 6 + 7 * blocks;
-  run.seconds = cost.wall;
-  run.replyRatio = replyBytes / kLineBytesPerSecond / cost.wall;
-  run.wireRatio = (replyBytes + requestBytes) / kLineBytesPerSecond / cost.wall;
+  lineFigures(run, n, cost.wall);
   run.cpu = cost.cpuPercent();
   run.wakeups = cost.wakeupsPerSecond();
   run.switches = cost.switchesPerSecond();
@@ -366,22 +422,67 @@ Run downloadOnce(Watch& watch, const Load& load) {
   run.p99 = t.p99;
   run.peakMb = bench::statusKb("VmHWM:") / 1024.0;
   run.right = done && road.recordRows() == road.expectedRows(1) && road.pointValuesMatch(1);
-  countRows(road, run);
+  countRows(road, run.wrongRows, run.missingRows);
   run.blockRequests = static_cast<long>(road.meter.requestCount(0x12));
   return run;
 }
 
-Cost idleOnce(Watch& watch, double secs) {
+// A meter of its own for the minimal client, on `dir`, set up as the
+// program's is.
+void startClientMeter(vkz::emu::Emulator& meter, const QTemporaryDir& dir) {
+  if (!meter.start(dir.path().toStdString() + "/com/COM1")) {
+    std::fprintf(stderr, "the meter emulator did not start: %s\n", meter.lastError().c_str());
+    std::exit(1);
+  }
+}
+
+// The same download by the minimal client: the header, then each block
+// the moment the reply before it is whole, on a meter set up alike.
+Run clientOnce(const Load& load) {
+  QTemporaryDir dir;
+  vkz::emu::Emulator meter;
+  meter.addMeasurement(storedRecords(load));
+  startClientMeter(meter, dir);
+  setLine(meter, load);
+  bench::PlainClient client(meter.slavePath());
+  int records = 0;
+  const bench::ClientCost cost = client.download(1, records);
+  Run run;
+  lineFigures(run, load.records, cost.wall);
+  run.cpu = 100.0 * cost.cpu / cost.wall;
+  run.wakeups = cost.wakeups / cost.wall;
+  run.switches = cost.switches / cost.wall;
+  const Turnaround t = turnaround(meter);
+  run.turn = t.mean;
+  run.p99 = t.p99;
+  run.peakMb = -1;
+  run.right = cost.ok && records == load.records;
+  run.blockRequests = static_cast<long>(meter.requestCount(0x12));
+  return run;
+}
+
+// Stored measurements for the memory list of an idle stretch.
+constexpr int kIdleMeasurements = 5;
+
+// The program linked and idle for `secs` (after the memory list when
+// `afterList`): its cost and the requests the meter had meanwhile.
+Cost idleOnce(Watch& watch, double secs, bool afterList) {
   QTemporaryDir dir;
   vkz::DownloadRoad road(false);
+  road.meter.generateMeasurements({.count = kIdleMeasurements, .records = 30});
   if (!road.start(dir.path().toStdString())) {
     std::fprintf(stderr, "the meter emulator did not start\n");
     std::exit(1);
   }
   paceLine(road.meter);
+  if (afterList && !road.loadMemoryList()) {
+    std::fprintf(stderr, "no memory list\n");
+    std::exit(1);
+  }
   // Settle: the meter listed, the link watchdog and the first ticks past.
   runUntil(
       watch, [] { return false; }, 1000);
+  const std::size_t asked = road.meter.requestCount();
   Meter meter(watch, road.meter);
   meter.begin();
   QEventLoop loop;
@@ -389,6 +490,26 @@ Cost idleOnce(Watch& watch, double secs) {
   loop.exec();
   Cost c = meter.end();
   --c.wakeups;  // the single shot that ends the stretch
+  c.exchanges = static_cast<long>(road.meter.requestCount() - asked);
+  return c;
+}
+
+// The minimal client doing the same five exchanges a second for `secs`.
+Cost clientIdleOnce(double secs) {
+  QTemporaryDir dir;
+  vkz::emu::Emulator meter;
+  meter.generateMeasurements({.count = kIdleMeasurements, .records = 30});
+  startClientMeter(meter, dir);
+  paceLine(meter);
+  bench::PlainClient client(meter.slavePath());
+  const bench::ClientCost k = client.poll(secs);
+  if (!k.ok) std::fprintf(stderr, "the minimal client lost its meter\n");
+  Cost c;
+  c.wall = k.wall;
+  c.cpu = k.cpu;
+  c.wakeups = k.wakeups;
+  c.switches = k.switches;
+  c.exchanges = k.exchanges;
   return c;
 }
 
@@ -421,17 +542,37 @@ Run medianRun(const std::vector<Run>& all) {
 }
 
 // Downloads `load` `runs` times, each run's figures printed, and returns
-// their medians.
-Run downloadRuns(Watch& watch, const Load& load, int runs, int& failures) {
-  std::vector<Run> all;
+// their medians. With `client`, the minimal client downloads it too after
+// each run of the program, and its medians go there.
+Run downloadRuns(Watch& watch, const Load& load, int runs, int& failures, Run* client = nullptr) {
+  std::vector<Run> all, clients;
   for (int i = 0; i < runs; ++i) {
     Load l = load;
     l.delays.seed = load.delays.seed + static_cast<std::uint64_t>(i);  // other draws each run
     all.push_back(downloadOnce(watch, l));
     printRun("run", load.records, all.back());
     if (!all.back().right) ++failures;
+    if (!client) continue;
+    clients.push_back(clientOnce(l));
+    printRun("client", load.records, clients.back());
+    if (!clients.back().right) ++failures;
   }
+  if (client) *client = medianRun(clients);
   return medianRun(all);
+}
+
+double ratio(double a, double b) {
+  return b > 0 ? a / b : 0;
+}
+
+// The program's medians against the minimal client's, with the targets.
+void printVersus(const Run& program, const Run& client) {
+  std::printf(
+      "  program / client: wire %.3f / %.3f = %.3fx (target >= 0.99x); turnaround mean %.2f / %.2f ms "
+      "= %.2fx, p99 %.2f / %.2f ms = %.2fx (target <= 1.3x); CPU %.2f / %.2f %% = %.1fx\n",
+      program.wireRatio, client.wireRatio, ratio(program.wireRatio, client.wireRatio), program.turn,
+      client.turn, ratio(program.turn, client.turn), program.p99, client.p99, ratio(program.p99, client.p99),
+      program.cpu, client.cpu, ratio(program.cpu, client.cpu));
 }
 
 void printHeading() {
@@ -487,6 +628,291 @@ int scenarios(Watch& watch, int runs) {
   return failures;
 }
 
+// A download from a meter that answers twice, loses answers or goes away,
+// and what the program made of it.
+struct FaultCase {
+  const char* name;
+  std::vector<vkz::emu::Record> records;
+  std::function<void(vkz::emu::Emulator&)> faults;
+  int unplugMs = 0;  // the meter gone this long once 100 rows show (0: never)
+  int mustKeep = 0;  // rows that must come (past a paused span, or every one)
+};
+
+struct Outcome {
+  double seconds = 0;  // from the click until the download ended (after an unplug: on the program's clock)
+  int wrong = 0, missing = 0, kept = 0;
+  long requests = 0;           // data-block requests the meter had
+  long doubled = 0, lost = 0;  // block replies it sent twice, and lost
+  bool ended = false, loadComplete = false;
+  QString message;  // the message boxes shown from the click on
+  // Every kept row right; rows dropped only with a message and never under
+  // "Load Complete"; at least the rows that must come.
+  bool right(const FaultCase& c) const {
+    return ended && wrong == 0 && kept >= c.mustKeep && !(missing > 0 && (loadComplete || message.isEmpty()));
+  }
+};
+
+// How long the program runs on once a download has ended, so that copies
+// still on their way meet it.
+constexpr int kAfterEndMs = 2500;
+constexpr int kFaultLimitMs = 180000;
+
+bool downloadRunning() {
+  return vkz::State().poll.downloadRunning();
+}
+
+// On the machine's time: until the download has ended, and a while after.
+// Returns the seconds it took (-1: it never ended).
+double endsOnItsOwn(Watch& watch) {
+  QElapsedTimer wall;
+  wall.start();
+  const bool ended = runUntil(
+      watch, [] { return !downloadRunning(); }, kFaultLimitMs);
+  const double took = static_cast<double>(wall.elapsed()) / 1000.0;
+  runUntil(
+      watch, [] { return false; }, kAfterEndMs);
+  return ended && !downloadRunning() ? took : -1;
+}
+
+// On the program's own clock: the meter taken away once 100 rows show, for
+// `ms`, then back on the same link; until the download has ended, and past
+// the engine's longest wait. Returns the seconds it took on that clock
+// (-1: it never ended).
+double endsAfterAnUnplug(vkz::DownloadRoad& road, int ms) {
+  const auto t0 = road.clock->now();
+  double took = -1;
+  // Notes the moment the download ends, whenever that is.
+  const auto ended = [&] {
+    if (took < 0 && !downloadRunning()) took = std::chrono::duration<double>(road.clock->now() - t0).count();
+    return took >= 0;
+  };
+  const std::string link = road.meter.linkPath();
+  road.until([&] { return road.recordRows().size() >= 100 || ended(); }, kFaultLimitMs);
+  road.meter.stop();
+  road.until(
+      [&] {
+        ended();
+        return false;  // the meter stays away the whole span
+      },
+      ms);
+  if (!road.meter.start(link)) {
+    std::fprintf(stderr, "the meter emulator did not start again: %s\n", road.meter.lastError().c_str());
+    std::exit(1);
+  }
+  road.until(ended, kFaultLimitMs);
+  road.passLongestWait();
+  return downloadRunning() ? -1 : took;
+}
+
+Outcome faultOnce(Watch& watch, const FaultCase& c) {
+  QTemporaryDir dir;
+  const bool frozen = c.unplugMs > 0;
+  vkz::DownloadRoad road(frozen);
+  if (!road.start(dir.path().toStdString())) {
+    std::fprintf(stderr, "the meter emulator did not start\n");
+    std::exit(1);
+  }
+  road.meter.addMeasurement(c.records);
+  if (!road.loadMemoryList()) {
+    std::fprintf(stderr, "no memory list\n");
+    std::exit(1);
+  }
+  paceLine(road.meter);
+  road.meter.clearLog();
+  c.faults(road.meter);
+  const qsizetype shown = road.messages().size();
+  road.panel->MSFlexGrid1->setRow(1);
+  road.panel->MSFlexGrid1_Click();
+  Outcome o;
+  o.seconds = frozen ? endsAfterAnUnplug(road, c.unplugMs) : endsOnItsOwn(watch);
+  o.ended = o.seconds >= 0;
+  countRows(road, o.wrong, o.missing);
+  o.kept = static_cast<int>(road.recordRows().size());
+  o.requests = static_cast<long>(road.meter.requestCount(0x12));
+  for (const vkz::emu::SentReply& r : road.meter.replies())
+    if (r.code == 0x12) {
+      o.doubled += r.duplicated ? 1 : 0;
+      o.lost += r.dropped ? 1 : 0;
+    }
+  o.loadComplete =
+      road.panel->MemoryMessageLbl->text() == QString::fromStdString(vkz::State().texts.TxtLoadComplete);
+  o.message = road.messages().mid(shown).join(QStringLiteral(" | "));
+  return o;
+}
+
+void printOutcome(const char* label, const Outcome& o, const FaultCase& c) {
+  std::printf("%-6s %8.2f %6d %7d %5d %8ld %7ld %4ld  %-13s %s%s\n", label, o.seconds, o.wrong, o.missing,
+              o.kept, o.requests, o.doubled, o.lost, o.loadComplete ? "Load Complete" : "-",
+              o.message.isEmpty() ? "-" : qPrintable(o.message),
+              o.right(c) ? "" : (o.ended ? "  WRONG" : "  NEVER ENDED"));
+}
+
+// The cases the download must get right when a meter answers twice, loses
+// answers, holds alike blocks or goes away.
+std::vector<FaultCase> faultCases() {
+  using std::chrono::milliseconds;
+  using vkz::emu::Fault;
+  using vkz::emu::FaultRule;
+  const std::vector<vkz::emu::Record> varied = vkz::emu::generateRecords(42, 300);
+  // A pause in the middle: records 101 to 200 alike, ten whole blocks.
+  std::vector<vkz::emu::Record> paused = vkz::emu::generateRecords(7, 300);
+  std::fill(paused.begin() + 100, paused.begin() + 200, vkz::emu::Record::make(0, 0, 0, 0, true));
+  return {
+      {"first block reply doubled, 1 in 25 lost", varied,
+       [](vkz::emu::Emulator& m) {
+         m.addFault(FaultRule::nth(Fault::Duplicate, 0x12, 1));
+         m.addFault(FaultRule::everyNth(Fault::Drop, 0x12, 25));
+       }},
+      {"every 4th block reply doubled, every 6th lost", varied,
+       [](vkz::emu::Emulator& m) {
+         m.addFault(FaultRule::everyNth(Fault::Duplicate, 0x12, 4));
+         m.addFault(FaultRule::everyNth(Fault::Drop, 0x12, 6));
+       }},
+      // Long enough that copies come while blocks are still asked (300
+      // records take about 0.7 s on the paced line: every copy would come
+      // after the end).
+      {"every block reply doubled, the copy 1 s late", vkz::emu::generateRecords(42, 1000),
+       [](vkz::emu::Emulator& m) {
+         m.addFault({Fault::Duplicate, 0x12, 0, -1, milliseconds(1000)});
+       }},
+      {"paused span (records 101-200 alike), 1 in 20 doubled", paused,
+       [](vkz::emu::Emulator& m) { m.addFault(FaultRule::everyNth(Fault::Duplicate, 0x12, 20)); }, 0, 201},
+      {"unplugged 30 s mid-download, then back", varied, [](vkz::emu::Emulator&) {}, 30000, 300},
+  };
+}
+
+// Each fault case downloaded `runs` times: every run's outcome, then the
+// worst of them. Returns the runs that were not right.
+int faultScenarios(Watch& watch, int runs) {
+  const std::vector<FaultCase> cases = faultCases();
+  struct Summary {
+    int wrong = 0, missing = 0, completes = 0, right = 0;
+    std::vector<double> kept;
+  };
+  std::vector<Summary> sums(cases.size());
+  int failures = 0;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const FaultCase& c = cases[k];
+    std::printf("\n%s (%zu records, paced line%s)\n", c.name, c.records.size(),
+                c.unplugMs > 0 ? "; on the program's own clock, the unplug passing at once" : "");
+    std::printf("%-6s %8s %6s %7s %5s %8s %7s %4s  %-13s %s\n", "", "seconds", "wrong", "missing", "kept",
+                "requests", "doubled", "lost", "label", "messages shown");
+    for (int i = 0; i < runs; ++i) {
+      const Outcome o = faultOnce(watch, c);
+      printOutcome("run", o, c);
+      Summary& m = sums[k];
+      m.wrong = std::max(m.wrong, o.wrong);
+      m.missing = std::max(m.missing, o.missing);
+      m.completes += o.loadComplete ? 1 : 0;
+      m.right += o.right(c) ? 1 : 0;
+      m.kept.push_back(o.kept);
+      if (!o.right(c)) ++failures;
+    }
+  }
+  std::printf("\n%-54s %7s %6s %7s %5s %13s %6s\n", "scenario", "records", "wrong", "missing", "kept",
+              "Load Complete", "right");
+  for (std::size_t k = 0; k < cases.size(); ++k)
+    std::printf("%-54s %7zu %6d %7d %5.0f %9d of %d %3d of %d\n", cases[k].name, cases[k].records.size(),
+                sums[k].wrong, sums[k].missing, median(sums[k].kept), sums[k].completes, runs, sums[k].right,
+                runs);
+  std::printf(
+      "wrong, missing: the most rows of any run; kept: the median of the rows the data list shows;\n"
+      "right: every kept row right, rows dropped only with a message and never under \"Load Complete\";\n"
+      "the paused span's download past the span (201 rows or more), the unplugged one to every row\n");
+  return failures;
+}
+
+// The medians of idle stretches.
+struct IdleFigures {
+  std::vector<double> cpu, wakes, csw, exchanges;
+  void add(const Cost& c) {
+    cpu.push_back(c.cpuPercent());
+    wakes.push_back(c.wakeupsPerSecond());
+    csw.push_back(c.switchesPerSecond());
+    exchanges.push_back(c.wall > 0 ? c.exchanges / c.wall : 0);
+  }
+};
+
+void printIdle(const char* label, const Cost& c) {
+  std::printf("%-22s %6.1f s  CPU %6.3f %%  %7.1f wakes/s  %7.1f csw/s  %5.2f exchanges/s\n", label, c.wall,
+              c.cpuPercent(), c.wakeupsPerSecond(), c.switchesPerSecond(),
+              c.wall > 0 ? c.exchanges / c.wall : 0);
+}
+
+void printIdleMedian(const char* label, const IdleFigures& f) {
+  std::printf("%-22s           CPU %6.3f %%  %7.1f wakes/s  %7.1f csw/s  %5.2f exchanges/s\n", label,
+              median(f.cpu), median(f.wakes), median(f.csw), median(f.exchanges));
+}
+
+void printIdleVersus(const char* what, const IdleFigures& program, const IdleFigures& client) {
+  std::printf(
+      "  %s / client: CPU %.3f / %.3f %% = %.1fx (target <= 2x); wake-ups %.1f / %.1f a second "
+      "(target < 20 for the program)\n",
+      what, median(program.cpu), median(client.cpu), ratio(median(program.cpu), median(client.cpu)),
+      median(program.wakes), median(client.wakes));
+}
+
+// The program linked and idle, without and after the memory list, and the
+// minimal client doing the same exchanges, one after the other in each run.
+void idleRuns(Watch& watch, double secs, int runs) {
+  std::printf(
+      "\nidle, linked, paced line: the program polls (a model request every 200 ms); the minimal\n"
+      "client asks the same five a second and reads each reply whole\n");
+  IdleFigures linked, listed, client;
+  for (int i = 0; i < runs; ++i) {
+    const Cost a = idleOnce(watch, secs, false);
+    printIdle("idle run", a);
+    linked.add(a);
+    const Cost b = idleOnce(watch, secs, true);
+    printIdle("idle run, list loaded", b);
+    listed.add(b);
+    const Cost c = clientIdleOnce(secs);
+    printIdle("idle run, client", c);
+    client.add(c);
+  }
+  printIdleMedian("idle MEDIAN", linked);
+  printIdleMedian("idle MEDIAN, list", listed);
+  printIdleMedian("idle MEDIAN, client", client);
+  printIdleVersus("program", linked, client);
+  printIdleVersus("program after the list", listed, client);
+  std::printf(
+      "wakes/s: the program's event-loop activations, the client's returns from its waits; csw/s:\n"
+      "voluntary context switches (the program's threads, the client's thread)\n");
+}
+
+// The downloads of each size, the program's runs each beside the minimal
+// client's (not on a lossy line: the client asks nothing again). Returns
+// the runs that were not right.
+int downloads(Watch& watch, const std::vector<int>& sizes, int runs, double lost) {
+  int failures = 0;
+  if (lost > 0)
+    std::printf("block answers lost: %.1f %% (the minimal client is left out: it asks nothing again)\n",
+                lost);
+  if (splitBytes > 0) std::printf("replies handed over %zu bytes at a time\n", splitBytes);
+  printHeading();
+  for (int n : sizes) {
+    if (n < 1 || n > 65535) continue;
+    Load load;
+    load.records = n;
+    load.lostPercent = lost;
+    Run client;
+    const Run program = downloadRuns(watch, load, runs, failures, lost > 0 ? nullptr : &client);
+    printRun("MEDIAN", n, program);
+    if (lost > 0) continue;
+    printRun("CLIENT", n, client);
+    printVersus(program, client);
+  }
+  if (repaints > 0)
+    std::printf("record table painted whole %ld times, %.2f ms each on average, %.2f ms the longest\n",
+                repaints, repaintMs / static_cast<double>(repaints), repaintLongestMs);
+  std::printf(
+      "reply / wire: the ratio of the line's limit (5760 bytes/s) reached, counting the reply bytes only,\n"
+      "and counting every byte of the download on the wire (requests and replies); the program's time\n"
+      "runs from the click to \"Load Complete\" (its header asked again after the last block included),\n"
+      "the client's from its header request to its last block's last byte\n");
+  return failures;
+}
+
 int main(int argc, char** argv) {
   // On the X server when there is one (xvfb-run bench_download ...), else
   // offscreen.
@@ -496,7 +922,7 @@ int main(int argc, char** argv) {
   int runs = 3;
   double idle = 10;
   double lost = 0;
-  bool lineScenarios = false;
+  bool lineScenarios = false, onlyFaults = false;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
@@ -511,6 +937,8 @@ int main(int argc, char** argv) {
       splitBytes = static_cast<std::size_t>(std::max(0, std::atoi(argv[++i])));
     else if (!std::strcmp(argv[i], "--scenarios"))
       lineScenarios = true;
+    else if (!std::strcmp(argv[i], "--fault-scenarios"))
+      lineScenarios = onlyFaults = true;
     else
       sizes.push_back(std::atoi(argv[i]));
   }
@@ -518,38 +946,12 @@ int main(int argc, char** argv) {
 
   Watch watch;
   app.installEventFilter(&watch);
-  if (lineScenarios) return scenarios(watch, runs) ? 1 : 0;
-
-  int failures = 0;
-  if (lost > 0) std::printf("block answers lost: %.1f %%\n", lost);
-  if (splitBytes > 0) std::printf("replies handed over %zu bytes at a time\n", splitBytes);
-  printHeading();
-  for (int n : sizes) {
-    if (n < 1 || n > 65535) continue;
-    Load load;
-    load.records = n;
-    load.lostPercent = lost;
-    printRun("MEDIAN", n, downloadRuns(watch, load, runs, failures));
+  if (lineScenarios) {
+    const int failures = (onlyFaults ? 0 : scenarios(watch, runs)) + faultScenarios(watch, runs);
+    return failures ? 1 : 0;
   }
-  if (repaints > 0)
-    std::printf("record table painted whole %ld times, %.2f ms each on average, %.2f ms the longest\n",
-                repaints, repaintMs / static_cast<double>(repaints), repaintLongestMs);
-  std::printf(
-      "reply / wire: the ratio of the line's limit (5760 bytes/s) reached, counting the reply bytes only,\n"
-      "and counting every byte of the download on the wire (requests and replies)\n");
 
-  if (idle > 0) {
-    std::vector<double> cpu, wakes, csw;
-    for (int i = 0; i < runs; ++i) {
-      const Cost c = idleOnce(watch, idle);
-      std::printf("idle run %6.1f s  CPU %6.3f %%  %7.1f wakes/s  %7.1f csw/s\n", c.wall, c.cpuPercent(),
-                  c.wakeupsPerSecond(), c.switchesPerSecond());
-      cpu.push_back(c.cpuPercent());
-      wakes.push_back(c.wakeupsPerSecond());
-      csw.push_back(c.switchesPerSecond());
-    }
-    std::printf("idle MEDIAN       CPU %6.3f %%  %7.1f wakes/s  %7.1f csw/s\n", median(cpu), median(wakes),
-                median(csw));
-  }
+  const int failures = downloads(watch, sizes, runs, lost);
+  if (idle > 0) idleRuns(watch, idle, runs);
   return failures ? 1 : 0;
 }

@@ -18,68 +18,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "unit/emulator/pty_line.h"
+
 namespace vkz::emu {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// The computer's end of the line.
-class Line {
- public:
-  explicit Line(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios t{};
-    if (fd_ >= 0 && ::tcgetattr(fd_, &t) == 0) {
-      ::cfmakeraw(&t);
-      t.c_cflag |= CLOCAL | CREAD;
-      ::tcsetattr(fd_, TCSANOW, &t);
-    }
-  }
-  ~Line() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool open() const { return fd_ >= 0; }
-  void send(const Bytes& b) { ASSERT_EQ(::write(fd_, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
-
-  // The next reply frame, cut by its length field; nothing if none comes.
-  std::optional<Bytes> frame(std::chrono::milliseconds timeout = 3000ms) {
-    const auto end = SteadyClock::now() + timeout;
-    for (;;) {
-      if (buf_.size() >= 4) {
-        const std::size_t total = 5 + (buf_[2] << 8 | buf_[3]);
-        if (buf_.size() >= total) {
-          Bytes f(buf_.begin(), buf_.begin() + static_cast<long>(total));
-          buf_.erase(buf_.begin(), buf_.begin() + static_cast<long>(total));
-          return f;
-        }
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
-      if (left <= 0) return std::nullopt;
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      std::uint8_t tmp[1024];
-      const ssize_t n = ::read(fd_, tmp, sizeof tmp);
-      if (n > 0) buf_.insert(buf_.end(), tmp, tmp + n);
-    }
-  }
-  // Sends a request and returns the reply frame.
-  std::optional<Bytes> ask(std::uint8_t code, const Bytes& params = {}) {
-    send(makeRequest(code, params));
-    return frame();
-  }
-  void flush() { ::tcflush(fd_, TCIFLUSH); }
-  // Nothing has arrived and nothing is buffered.
-  bool quiet() {
-    pollfd p{fd_, POLLIN, 0};
-    return buf_.empty() && ::poll(&p, 1, 0) == 0;
-  }
-
- private:
-  int fd_ = -1;
-  Bytes buf_;
-};
 
 Bytes payload(const Bytes& frame) {
   return Bytes(frame.begin() + 4, frame.end() - 1);
@@ -491,7 +436,8 @@ TEST(EmuMeterEmulatorProgram, ServesUntilTerminatedThenRemovesItsLink) {
   if (pid == 0) {
     ::dup2(err[1], 2);
     ::execl("./MeterEmulator", "MeterEmulator", "--link", link.c_str(), "--model", "KRD 529",
-            "--measurements", "2", "--records", "15", "--delay-sequence", "0,2,1", nullptr);
+            "--measurements", "2", "--records", "15", "--delay-sequence", "0,2,1", "--fault",
+            "duplicate,0x00,every=2", nullptr);
     ::_exit(127);
   }
   ::close(err[1]);
@@ -511,6 +457,10 @@ TEST(EmuMeterEmulatorProgram, ServesUntilTerminatedThenRemovesItsLink) {
     const auto h = line.ask(cmd::ReadRecordHeader, {2});
     ASSERT_TRUE(h);
     EXPECT_EQ((*h)[4 + hdr::RecordCount], 15);
+    // The fault in its named form: every second model reply comes twice.
+    const auto second = line.ask(cmd::ReadModel);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(line.frame(), second);
   }
   ::kill(pid, SIGTERM);
   int status = 0;
