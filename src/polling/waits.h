@@ -6,7 +6,7 @@
 // asks the meter again at some of them and runs out at one. The engine
 // counts every wait and plans its next wake-up from that same row. Which
 // exchange starts and ends each wait, and what it says when it runs out,
-// stands in the engine's table of waits (PollLoop::kWaits, pollwaits.cpp).
+// stands in the engine's waits (pollwaits.h, pollwaits.cpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>
