@@ -25,6 +25,7 @@ bool resendDue(Timer t, std::int32_t ticks) {
 void Download::request(int entryNo) {
   cancel();
   s_.entryNo = entryNo;
+  s_.stored = 0;
   // From the click on, the panel shows this download's progress (the count
   // comes with the header), never an earlier "Load Complete".
   display_.showMemoryMessage(downloadProgressText(r_.texts.TxtLoad, 0, "?"));
@@ -51,6 +52,22 @@ void Download::finish() {
   cancel();
 }
 
+void Download::end() {
+  const bool keeps = running() && !s_.headerAwaited;
+  finish();
+  if (keeps) keep(s_.stored);
+}
+
+// The records stored before `kept` are the measurement's; the value arrays
+// hold exactly them (one element per record kept, as a data file of them
+// reopens), and the data list window shows them as a measurement of their
+// own.
+void Download::keep(std::int64_t kept) {
+  s_.stored = kept;
+  r_.measurement.resizePointValues(static_cast<std::size_t>(kept));
+  if (DataListView* list = windows_.list()) list->downloadStopped(kept);
+}
+
 bool Download::mayResend() {
   if (s_.resends >= kMaxResends) {
     stopDownload();
@@ -65,13 +82,13 @@ bool Download::mayResend() {
 // user is told how many they are.
 void Download::stopDownload() {
   const bool headerCame = !s_.headerAwaited;
-  const std::int64_t records = recordsBefore(s_.flow.block(), s_.context.recordCount);
+  const std::int64_t records = s_.stored;
   logPoll(LogLevel::Warning, [&] {
     return "download stopped after " + std::to_string(kMaxResends) +
            " unanswered requests: " + std::to_string(records) + " records arrived";
   });
   finish();
-  if (DataListView* list = windows_.list(); list && headerCame) list->downloadStopped();
+  if (headerCame) keep(records);
   windows_.message(
       downloadStoppedText(headerCame, records, r_.measurement.header.HeaderValue[kSlotRecordCount]),
       MessageIcon::Critical);
@@ -143,6 +160,7 @@ void Download::headerTaken(const RecordHeader& header, std::int32_t n) {
   if (list) list->showHeader();
   s_.blockRetry = 0;
   s_.BytesLoaded = 0;
+  s_.stored = 0;
   const UiText& t = r_.texts;
   if (n > 0) {
     s_.context = blockContextFrom(header);
@@ -252,7 +270,7 @@ void Download::dataBlockReply(Payload p) {
     // has ended this download, and its records belong to none.
     if (s_.run != run) return;
   }
-  store(*block, p.size());
+  store(*block, blockNo, p.size());
   if (block->last) {
     line_.stopLineThread();
     display_.flushAll();
@@ -264,12 +282,14 @@ void Download::dataBlockReply(Payload p) {
   hooks_.resumePolling();
 }
 
-// The records of a block (a reply of `bytes` bytes) into the
+// The records of block `blockNo` (a reply of `bytes` bytes) into the
 // measurement, their rows and the progress to the display.
-void Download::store(const DataBlock& block, std::size_t bytes) {
+void Download::store(const DataBlock& block, std::int64_t blockNo, std::size_t bytes) {
   MeasurementData& m = r_.measurement;
   s_.BytesLoaded += static_cast<std::int64_t>(bytes);
   StoreRecords(block, m);
+  s_.stored =
+      recordsBefore(blockNo, s_.context.recordCount) + static_cast<std::int64_t>(block.records.size());
   display_.showRecords(block.records);
   display_.showProgress(
       downloadProgressText(r_.texts.TxtLoad, s_.BytesLoaded, m.header.HeaderValue[kSlotRecordCount]));
@@ -397,6 +417,7 @@ void Download::completeDownload() {
 
 // The rows and stored records from `index` on are no longer the download's.
 void Download::dropRecordsFrom(std::int64_t index) {
+  s_.stored = std::min(s_.stored, index);
   display_.dropRowsFrom(index);
 }
 
@@ -420,11 +441,10 @@ void Download::stopDoubled(std::int64_t block) {
   const std::int64_t kept = recordsBefore(block, s_.context.recordCount);
   logPoll(LogLevel::Warning, [&] { return "download stopped: " + std::to_string(kept) + " records kept"; });
   dropRecordsFrom(kept);
-  r_.measurement.resizePointValues(static_cast<std::size_t>(kept));
   const std::string& count = r_.measurement.header.HeaderValue[kSlotRecordCount];
   display_.showMemoryMessage(downloadProgressText(r_.texts.TxtLoad, kept * 8, count));
   finish();
-  if (DataListView* list = windows_.list()) list->downloadStopped();
+  keep(kept);
   windows_.message(downloadDoubledText(kept, count), MessageIcon::Critical);
 }
 

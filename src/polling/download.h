@@ -14,6 +14,10 @@
 // often in a row: a meter that stops answering, or whose answers never
 // arrive whole, ends the download with a message instead of being asked
 // for ever.
+//
+// The download keeps the records it stored: it alone cuts the measurement's
+// value arrays to them when it stops short, and tells the data list window
+// how many it kept.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -54,8 +58,9 @@ class Download {
   // of records not yet shown.
   void cancel();
   // The user ends the running download and keeps what came: the records
-  // that arrived are shown first, then the download is cancelled.
-  void end() { finish(); }
+  // that arrived are shown first, then the download is cancelled and the
+  // records it stored are kept.
+  void end();
   // The header or the logged records are being downloaded.
   bool running() const { return s_.headerAwaited || s_.flow.active(); }
   // The logged records are being downloaded.
@@ -81,7 +86,7 @@ class Download {
   void headerTaken(const RecordHeader& header, std::int32_t count);
   // The blocks and their requests.
   void askBlock(bool again = false);
-  void store(const DataBlock& block, std::size_t bytes);
+  void store(const DataBlock& block, std::int64_t blockNo, std::size_t bytes);
   void askFence();
   void blocksSettled();
   void completeDownload();
@@ -93,8 +98,9 @@ class Download {
   bool mayResend();
   void stopDownload();
   // The download is over: what is held back is shown, later replies are
-  // dropped.
+  // dropped; the records it stored are kept (`kept`).
   void finish();
+  void keep(std::int64_t kept);
   // The line thread: armed to ask for the next block the moment the reply
   // to the one just asked for is whole, as dataBlockReply() asks once it
   // handles that reply (NextBlockJudge, download.cpp), and on from block to
@@ -114,6 +120,7 @@ class Download {
     BlockFlow flow;
     BlockContext context;  // what the record rows need of the header
     std::int64_t BytesLoaded = 0;
+    std::int64_t stored = 0;      // records stored, from the first: what a download that stops keeps
     bool closing = false;         // the last block came; the header is asked once more to settle the count
     int redownloads = 0;          // blocks asked again after a reply came twice
     bool blockPending = false;    // a data-block request is outstanding

@@ -191,7 +191,9 @@ class PollLoop {
   void CancelDownload() { download_.cancel(); }
   // The user ends the running download and keeps what came: the records
   // that arrived are shown first (rows and progress held back for the
-  // display included), then the download is cancelled.
+  // display included), then the download is cancelled; the measurement
+  // keeps the records it stored, and the data list window is told how many
+  // (DataListView::downloadStopped).
   void EndDownload() { download_.end(); }
   // Asks for the header of stored measurement `entryNo` (the memory-list
   // click); its records follow block by block.
