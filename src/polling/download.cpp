@@ -471,8 +471,10 @@ void Download::askFence() {
 
 // The poll tick's re-send step: an outstanding block (or header) request is
 // sent again at its row's poll tick, kMaxResends times in a row at most; a
-// block behind a fence (BlockFlow::fence()).
-void Download::pollTick() {
+// block behind a fence (BlockFlow::fence()). While the port's device is
+// gone nothing can be sent: the request stays due, counts for nothing, and
+// goes out at the first poll tick that finds the port open again.
+void Download::pollTick(bool portGone) {
   if (s_.blockPending) {
     if (!s_.flow.active()) {
       // No download waits for the block: its answer would be dropped.
@@ -485,7 +487,7 @@ void Download::pollTick() {
         hooks_.handleArrived();
         if (!s_.blockPending || !resendDue(Timer::BlockResend, s_.blockRetry)) return;
       }
-      if (!mayResend()) return;
+      if (portGone || !mayResend()) return;
       askFence();
       askBlock(true);
     } else {
@@ -500,9 +502,15 @@ void Download::pollTick() {
   if (s_.headerAwaited || s_.closing) {
     if (!resendDue(Timer::HeaderResend, s_.headerRetry))
       ++s_.headerRetry;
-    else if (mayResend())
+    else if (!portGone && mayResend())
       s_.closing ? askEndFence() : askHeader();
   }
+}
+
+void Download::portBack() {
+  if (!s_.flow.active()) return;
+  logPoll(LogLevel::Info, [] { return "the download goes on: its port is open again"; });
+  line_.startLineThread();
 }
 
 }  // namespace vkz

@@ -13,7 +13,9 @@
 // wrong row, or in another measurement. A request is sent again only so
 // often in a row: a meter that stops answering, or whose answers never
 // arrive whole, ends the download with a message instead of being asked
-// for ever.
+// for ever. Requests that cannot go out because the port's device has gone
+// are not asked meanwhile, and count for nothing: the download waits for
+// the device, however long, and asks again once it is back.
 //
 // The download keeps the records it stored: it alone cuts the measurement's
 // value arrays to them when it stops short, and tells the data list window
@@ -69,8 +71,12 @@ class Download {
   // the number of the block asked for last.
   bool blockAwaited() const { return s_.blockPending; }
   std::int64_t blockNo() const { return s_.flow.block(); }
-  // The poll tick's re-send step.
-  void pollTick();
+  // The poll tick's re-send step; nothing is asked while `portGone` (the
+  // port's device has gone and the port is closed).
+  void pollTick(bool portGone);
+  // The port is open again after its device came back: a running download
+  // is read on the line thread again.
+  void portBack();
 
   // Replies 0x0E (the header) and 0x12 (a block of logged records).
   void headerReply(Payload p);

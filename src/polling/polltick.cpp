@@ -28,7 +28,8 @@ void PollLoop::tick1() {
   const DateTime now = clock_();
   step([&] { windows.show(4, statusClockText(now)); });
   step([&] { windows.show(1, r_.polling.MeterModel); });
-  step([&] { relink_.relinkLostPort(); });
+  bool relinked = false;
+  step([&] { relinked = relink_.relinkLostPort(); });
   step([&] {
     PortEntry* e = CurrentEntry(r_.link);
     windows.show(3, "COM  " + std::to_string(e ? e->PortNo : 0));
@@ -48,6 +49,9 @@ void PollLoop::tick1() {
     open = e->PortIsOpen == -1;
   });
   step([&] { receive_.watchCurrentPort(); });
+  // A port open again after its device came back: a running download is
+  // read on the line thread again.
+  if (relinked) step([&] { download_.portBack(); });
   if (open) {
     step([&] {
       // Nothing awaits the answer during the write: the event loop rests.
@@ -61,7 +65,7 @@ void PollLoop::tick1() {
       if (PortEntry* e = CurrentEntry(r_.link)) identification_.pollTick(*e);
     });
   }
-  step([&] { download_.pollTick(); });
+  step([&] { download_.pollTick(relink_.awaiting()); });
   inPoll_ = false;
   // A wait started or a flag set since the last wake-up is seen here at
   // the latest.
