@@ -859,6 +859,8 @@ TEST_F(ScriptedMeter, BlocksThatAreTrulyAlikeAreTakenAtOnce) {
   reply(0x0E, header());
   EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(entry_));
+  // The meter's thread logs the requests as it reads them.
+  ASSERT_TRUE(meter().waitForRequests(3, 0x12));
   EXPECT_EQ(meter().requestCount(0x12), 3u);
 }
 
