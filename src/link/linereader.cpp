@@ -9,15 +9,12 @@
 #include <new>
 
 #include "base/programclock.h"
+#include "link/timers.h"
 
 namespace vkz {
 namespace {
 
 using Nanos = std::chrono::nanoseconds;
-
-// A frame partly in whose next byte has not come this long after its last
-// byte was due has stalled: its bytes go to the window thread as they are.
-constexpr Nanos kStalled = std::chrono::milliseconds(50);
 
 timespec toTimespec(Nanos n) {
   if (n < Nanos{}) n = Nanos{};
@@ -336,8 +333,9 @@ void LineReader::took(const std::uint8_t* bytes, std::size_t count) {
     holdUntil_.reset();
     wakeWindowThread();
   } else {
-    // Held back until the frame is whole, or its bytes stop coming.
-    holdUntil_ = monotonicNow() + (rest ? *rest : timing_.of(4)) + kStalled;
+    // Held back until the frame is whole, or its bytes stop coming (the
+    // line stall's row of the table of timers).
+    holdUntil_ = monotonicNow() + (rest ? *rest : timing_.of(4)) + timerSpan(Timer::LineStall);
   }
   if (rest && *rest >= LineTiming::kWorthAWait) restDue_ = monotonicNow() + *rest - LineTiming::kEarly;
 }

@@ -1,81 +1,96 @@
-// What a download shows: the memory panel's progress text and the data list
-// window's record rows, held back while the meter sends so the windows
-// repaint a few times a second instead of at every reply, and shown while
-// a reply has most of its way still to go.
-#include <algorithm>
+#include "polling/display.h"
 
-#include "polling/pollloop.h"
+#include <algorithm>
 
 namespace vkz {
 
-void PollLoop::showMemoryMessage(const std::string& text) {
+void Display::showMemoryMessage(const std::string& text) {
   progressHeld_.reset();
-  if (PollView* v = view()) v->setMemoryMessage(text);
+  if (PollView* v = windows_.main) v->setMemoryMessage(text);
 }
 
-void PollLoop::showProgress(const std::string& text) {
-  if (!mono_) {
+void Display::showProgress(const std::string& text) {
+  if (!clock_.on()) {
     showMemoryMessage(text);
     return;
   }
   progressHeld_ = text;
-  flushHeld();
+  flushDue();
 }
 
-void PollLoop::showRecords(const std::vector<LoggedRecord>& records) {
+void Display::showRecords(const std::vector<LoggedRecord>& records) {
   rowsHeld_.insert(rowsHeld_.end(), records.begin(), records.end());
-  if (!mono_) showHeldRows();
+  if (!clock_.on()) showHeldRows();
+}
+
+void Display::dropRowsFrom(std::int64_t index) {
+  std::erase_if(rowsHeld_, [&](const LoggedRecord& r) { return r.index >= index; });
+  if (DataListView* list = windows_.list()) list->dropRecords(index);
+}
+
+void Display::rowsShownNow() {
+  if (clock_.on()) rowsShownAt_ = clock_.now();
 }
 
 // While a block is on its way, what was held is shown while its reply has
 // most of its way still to go: the windows repaint while the meter sends,
 // not while the request is on its way to the meter nor when the end of the
 // reply is near. Only a block that is late leaves it to the receive timer.
-PollLoop::Nanos PollLoop::dueAfter(std::optional<Nanos> shownAt, Nanos every) const {
+Display::Nanos Display::dueAfter(std::optional<Nanos> shownAt, Timer span) const {
   if (!shownAt) return Nanos{};
-  // The line thread answers the meter whatever the window does.
-  if (lineThread()) return *shownAt + every;
-  constexpr Nanos kPaintRoom = std::chrono::milliseconds(8);
-  const bool blockOnItsWay = blockAwaited() && r_.download.flow.active();
-  const PortEntry* e = CurrentEntry(r_.link);
-  const auto rest = restOfFrame();
-  const bool room = e && !e->RxBuf.empty() && (!rest ? e->RxBuf.size() < 4 : *rest >= kPaintRoom);
-  return *shownAt + (blockOnItsWay && !room ? std::max<Nanos>(every, kHeldLongest) : every);
+  const Nanos every = timerSpan(span);
+  return *shownAt + (pace_.holdLonger() ? std::max<Nanos>(every, timerSpan(Timer::HeldLongest)) : every);
 }
 
-std::optional<PollLoop::Nanos> PollLoop::displayDue() const {
+std::optional<Display::Nanos> Display::due() const {
   std::optional<Nanos> due;
-  if (progressHeld_) due = dueAfter(progressShownAt_, kProgressEvery);
+  if (progressHeld_) due = dueAfter(progressShownAt_, Timer::ProgressShown);
   if (!rowsHeld_.empty()) {
-    const Nanos rows = dueAfter(rowsShownAt_, kRowsEvery);
+    const Nanos rows = dueAfter(rowsShownAt_, Timer::RowsShown);
     if (!due || rows < *due) due = rows;
   }
   return due;
 }
 
-void PollLoop::flushHeld() {
-  if (!mono_) return;
-  const Nanos now = mono_();
-  if (!rowsHeld_.empty() && now >= dueAfter(rowsShownAt_, kRowsEvery)) showHeldRows();
-  if (progressHeld_ && now >= dueAfter(progressShownAt_, kProgressEvery)) showHeldProgress();
+void Display::flushDue() {
+  if (!clock_.on()) return;
+  const Nanos now = clock_.now();
+  if (!rowsHeld_.empty() && now >= dueAfter(rowsShownAt_, Timer::RowsShown)) showHeldRows();
+  if (progressHeld_ && now >= dueAfter(progressShownAt_, Timer::ProgressShown)) showHeldProgress();
 }
 
-void PollLoop::flushDisplay() {
+void Display::flushAll() {
   showHeldRows();
   showHeldProgress();
 }
 
-void PollLoop::showHeldRows() {
-  if (rowsHeld_.empty()) return;
-  if (mono_) rowsShownAt_ = mono_();
-  const std::vector<LoggedRecord> rows = std::move(rowsHeld_);
-  rowsHeld_.clear();
-  if (DataListView* list = dataList()) list->addRecords(rows);
+void Display::clockGone() {
+  if (windows_.main) {
+    flushAll();
+  } else {
+    rowsHeld_.clear();
+    progressHeld_.reset();
+  }
 }
 
-void PollLoop::showHeldProgress() {
+void Display::reset() {
+  progressShownAt_.reset();
+  rowsShownAt_.reset();
+  progressHeld_.reset();
+  rowsHeld_.clear();
+}
+
+void Display::showHeldRows() {
+  if (rowsHeld_.empty()) return;
+  if (clock_.on()) rowsShownAt_ = clock_.now();
+  const std::vector<LoggedRecord> rows = std::move(rowsHeld_);
+  rowsHeld_.clear();
+  if (DataListView* list = windows_.list()) list->addRecords(rows);
+}
+
+void Display::showHeldProgress() {
   if (!progressHeld_) return;
-  if (mono_) progressShownAt_ = mono_();
+  if (clock_.on()) progressShownAt_ = clock_.now();
   const std::string text = std::move(*progressHeld_);
   showMemoryMessage(text);
 }

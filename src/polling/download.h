@@ -1,64 +1,155 @@
-// The state of the downloads from the meter's memory (the memory list, one
-// measurement's header and its logged records), one of the program-wide
-// records (ProgramState).
+// One measurement downloaded from the meter's memory, as the reply decoder
+// runs it: its header, then its logged records ten to a block, into the
+// data list window and the program-wide measurement; the poll tick's
+// re-send step; and the line thread, armed to ask for the next block while
+// the window thread is busy.
 //
 // The meter answers one request at a time, in order, and nothing in a
 // header or data-block reply says which request it answers. The download
-// therefore keeps the requests it sent: a late second answer to a re-sent
-// request is dropped, a reply shorter than its layout is asked for again,
-// and a new click in the memory list ends the download that was running, so
-// no record is ever stored twice, in the wrong row, or in another
-// measurement. A request is sent again only so often in a row: a meter
-// that stops answering, or whose answers never arrive whole, ends the
-// download with a message instead of being asked for ever.
+// therefore keeps the requests it sent, and one step of the block flow
+// (BlockFlow, blockflow.h) decides every block reply, for the engine and
+// for the line thread alike: a late second answer to a re-sent request is
+// dropped, a reply shorter than its layout is asked for again, a reply the
+// meter may have sent twice is checked before its block is kept, and a new
+// click in the memory list ends the download that was running, so no record
+// is ever stored twice, in the wrong row, or in another measurement. A request is sent again only so
+// often in a row: a meter that stops answering, or whose answers never
+// arrive whole, ends the download with a message instead of being asked
+// for ever. Requests that cannot go out because the port's device has gone
+// are not asked meanwhile, and count for nothing: the download waits for
+// the device, however long, and asks again once it is back.
 //
-// The memory list numbers its entries and gives their count in every
-// entry reply, so a lost reply shows as a gap; an end of the list that says
-// the meter holds entries when none came is a gap too. The list is walked
-// again for the entries missing, and a list that stays incomplete is
-// reported so.
-//
-// Only the poll engine (PollLoop) reads and writes this state; windows ask
-// the engine about it (downloadRunning(), ...).
+// The download keeps the records it stored: it alone cuts the measurement's
+// value arrays to them when it stops short, and tells the data list window
+// how many it kept.
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <map>
+#include <optional>
+#include <vector>
 
 #include "polling/blockflow.h"
 #include "polling/blocks.h"
-#include "polling/memlist.h"
+#include "polling/display.h"
+#include "polling/engine.h"
+#include "polling/identification.h"
+#include "polling/payload.h"
+#include "polling/receivepath.h"
 
 namespace vkz {
 
-class PollLoop;
+class Download {
+ public:
+  // A header or block request answered by nothing usable is sent again at
+  // most this many times in a row; then the download stops with a message.
+  static constexpr int kMaxResends = 10;
+  // A meter that answered a block request twice: the blocks from the first
+  // that may be misplaced are downloaded again at most this many times in a
+  // row; then the download stops and keeps the records before that block.
+  static constexpr int kMaxRedownloads = BlockFlow::kMaxRetakes;
 
-class DownloadState {
-  friend class PollLoop;
+  Download(const PollRecords& records, const PollWindows& windows, EngineHooks& hooks, LineControl& line,
+           Display& display, const Identification& identification)
+      : r_(records),
+        windows_(windows),
+        hooks_(hooks),
+        line_(line),
+        display_(display),
+        ident_(identification) {}
 
-  // Memory list.
-  std::map<int, MemoryListEntry> listed;  // the entries in the memory grid since the list began
-  int listCount = 0;                      // stored measurements, as the last entry reply gave it
-  int listWalks = 0;                      // walks of the list asked again for missing entries
-  bool walkAnswered = false;              // an entry reply came since the walk was asked again
-  bool listReported = false;              // an end of the list said the meter holds entries
+  // Asks for the header of stored measurement `entryNo`; its records follow
+  // block by block.
+  void request(int entryNo);
+  // Ends a running download: later replies are dropped, and so are the rows
+  // of records not yet shown.
+  void cancel();
+  // The user ends the running download and keeps what came: the records
+  // that arrived are shown first, then the download is cancelled and the
+  // records it stored are kept.
+  void end();
+  // The header or the logged records are being downloaded.
+  bool running() const { return s_.headerAwaited || s_.flow.active(); }
+  // The logged records are being downloaded.
+  bool receivingBlocks() const { return s_.flow.active(); }
+  // A data-block answer is awaited (the poll tick asks again while it is
+  // late), and the number of the block asked for last.
+  bool blockAwaited() const { return s_.flow.active() && !s_.flow.closing(); }
+  std::int64_t blockNo() const { return s_.flow.block(); }
+  // The poll tick's re-send step; nothing is asked while `portGone` (the
+  // port's device has gone and the port is closed).
+  void pollTick(bool portGone);
+  // The port is open again after its device came back: a running download
+  // is read on the line thread again.
+  void portBack();
 
-  // Header.
-  int entryNo = 0;                        // the stored measurement whose header is asked
-  bool headerAwaited = false;             // its header has not come yet
-  std::deque<std::uint64_t> headerAsked;  // the run (click) of each header request unanswered, oldest first
-  std::int32_t headerRetry = 0;           // poll ticks since the header was last asked
+  // Replies 0x0E (the header) and 0x12 (a block of logged records).
+  void headerReply(Payload p);
+  void dataBlockReply(Payload p);
 
-  // Logged data.
-  BlockFlow flow;
-  BlockContext context;  // what the record rows need of the header
-  std::int64_t BytesLoaded = 0;
+  void reset() { s_ = {}; }
 
-  // Both: sendings of the awaited header or block that brought nothing
-  // usable, in a row; and a number that changes whenever a download ends or
-  // starts, so a step that let the event loop turn sees a new click.
-  int resends = 0;
-  std::uint64_t run = 0;
+ private:
+  // The header and its requests; each writes a request and says whether it
+  // went out (one that did not is owed no answer).
+  bool askHeader();
+  bool writeHeaderRequest();
+  void headerTaken(const RecordHeader& header, std::int32_t count);
+  // What a step of the block flow says, for a reply (which, when it answers
+  // a request, shows the meter answering) or the poll tick: drop records,
+  // send requests (each counted by the flow once it went out), store what
+  // was taken, end the download.
+  void applyReply(BlockFlow::Step step);
+  void applyStep(BlockFlow::Step step);
+  void logStep(const BlockFlow::Step& step) const;
+  // False when the download ended meanwhile (the writes turn the event loop).
+  bool sendRequests(const BlockFlow::Step& step);
+  bool sendRequest(std::int64_t what, bool first);
+  void store(std::int64_t blockNo, const std::vector<std::uint8_t>& bytes);
+  void completeDownload();
+  void stopDoubled(std::int64_t block);
+  void dropRecordsFrom(std::int64_t index);
+  // Whether another sending of what brought nothing usable may go out; when
+  // the bound is reached the download has been stopped.
+  bool mayResend();
+  void stopDownload();
+  // The download is over: what is held back is shown, later replies are
+  // dropped; the records it stored are kept (`kept`).
+  void finish();
+  void keep(std::int64_t kept);
+  // The line thread, armed with a copy of the block flow to follow the
+  // exchange while each step asks for one block; the request it sent for
+  // the frame being handled, as it went out, if it sent one (then taken).
+  void armLineThread();
+  std::optional<std::vector<std::uint8_t>> sentByLineThread();
+
+  struct State {
+    // Header.
+    int entryNo = 0;                        // the stored measurement whose header is asked
+    bool headerAwaited = false;             // its header has not come yet
+    std::deque<std::uint64_t> headerAsked;  // the run (click) of each header request unanswered, oldest first
+    std::int32_t headerRetry = 0;           // poll ticks since the header was last asked
+
+    // Logged data.
+    BlockFlow flow;
+    BlockContext context;  // what the record rows need of the header
+    std::int64_t BytesLoaded = 0;
+    std::int64_t stored = 0;      // records stored, from the first: what a download that stops keeps
+    std::int32_t blockRetry = 0;  // poll ticks since the download's last request or reply
+
+    // Both: sendings of the awaited header or block that brought nothing
+    // usable, in a row; and a number that changes whenever a download ends or
+    // starts, so a step that let the event loop turn sees a new click.
+    int resends = 0;
+    std::uint64_t run = 0;
+  };
+
+  PollRecords r_;
+  const PollWindows& windows_;
+  EngineHooks& hooks_;
+  LineControl& line_;
+  Display& display_;
+  const Identification& ident_;
+  State s_;
 };
 
 }  // namespace vkz

@@ -1,18 +1,6 @@
-// The poll engine's face: its records and windows, its reset, the pause and
-// resume of polling, and the questions windows ask. The engine's work lies
-// in files of one job each:
-//   polltick.cpp      the poll tick (identification) and the receive tick
-//                     with the link watchdog;
-//   pollwaits.cpp     the exchanges the engine awaits: the table of waits,
-//                     their counting, their acknowledgements and re-sends;
-//   receive.cpp       the receive step: the port read, frames cut and handed on;
-//   receiveclock.cpp  the receive ticks counted from the monotonic clock and
-//                     the next wake-up;
-//   relink.cpp        the watched port, and a port whose device went away;
-//   decoder.cpp       the reply decoder's dispatch and the settings read-backs;
-//   memorylist.cpp    the memory list;
-//   download.cpp      one measurement: its header, its blocks, the line thread;
-//   display.cpp       what a download shows, held back while the meter sends.
+// The poll engine's face: its parts made and reset, pause and resume, the
+// receive step and the receive ticks run on the clock, the next wake-up,
+// and the routes between the parts.
 #include "polling/pollloop.h"
 
 #include <ctime>
@@ -39,51 +27,24 @@ void PollLoop::reset() {
   clock_ = localTime;
   running_ = true;
   programPauses_ = 0;
-  identTicks_ = 0;
-  lastTickModel_.clear();
-  modelChanged_ = false;
-  waits_ = {};
-  linkLost_ = false;
-  idleTicks_ = 0;
-  watchedHandle_ = failedHandle_ = -1;
-  watchOn_ = false;
-  lost_.reset();
-  inPoll_ = inReceive_ = receiveAgain_ = false;
-  arrivalsMeanwhile_ = 0;
-  bytesSinceTick_ = 0;
-  mono_ = nullptr;
-  ticksDone_ = 0;
-  readDue_.reset();
-  bytesRead_ = 0;
-  readAtPlan_ = -1;
-  progressShownAt_.reset();
-  rowsShownAt_.reset();
-  progressHeld_.reset();
-  rowsHeld_.clear();
-  stopLineThread();
-  framesCut_ = 0;
-  handlingFrame_.reset();
-  modelPayload_.clear();
+  inPoll_ = false;
+  identification_.reset();
+  waits_.reset();
+  relink_.reset();
+  receiveClock_.reset();
+  display_.reset();
+  receive_.reset();
+  memoryList_.reset();
+  download_.reset();
 }
 
 void PollLoop::setClock(std::function<DateTime()> clock) {
   clock_ = clock ? std::move(clock) : localTime;
 }
 
-void PollLoop::show(int panel, const std::string& text) {
-  if (PollView* v = view()) v->setStatusText(panel, text);
-}
-
-void PollLoop::message(const std::string& text, MessageIcon icon) {
-  if (PollView* v = view()) v->showMessage(text, icon);
-}
-
-bool PollLoop::downloadRunning() const {
-  return r_.download.headerAwaited || r_.download.flow.active();
-}
-
-std::int64_t PollLoop::blockNo() const {
-  return r_.download.flow.block();
+void PollLoop::mainWindowLoaded() {
+  waits_.end(WaitKind::TimerWrite);
+  identification_.mainWindowLoaded();
 }
 
 // ---- pause and resume --------------------------------------------------------
@@ -94,14 +55,14 @@ void PollLoop::StopPanelTimers() {
   // caller starts next counts from here.
   advance();
   running_ = false;
-  if (PollView* v = view()) v->pollingSwitched(false);
+  if (PollView* v = windows.main) v->pollingSwitched(false);
   schedule();
 }
 
 void PollLoop::StartPanelTimers() {
   if (!running_) logPoll(LogLevel::Info, [] { return "polling resumed"; });
   running_ = true;
-  if (PollView* v = view()) v->pollingSwitched(true);
+  if (PollView* v = windows.main) v->pollingSwitched(true);
   schedule();
 }
 
@@ -118,19 +79,150 @@ PollPause::~PollPause() {
   if (--poll_.programPauses_ > 0) return;
   // The silence of a paused meter was not counted; the link is judged
   // again from here.
-  poll_.idleTicks_ = 0;
+  poll_.waits_.judgeAfresh();
   step([&] { poll_.StartPanelTimers(); });
 }
 
-// ---- the main window's load ----------------------------------------------------
+// ---- the receive step and the receive clock -----------------------------------------
 
-void PollLoop::mainWindowLoading() {
-  identTicks_ = 0;
+void PollLoop::bytesArrived() {
+  if (receive_.busy()) {
+    receive_.arrivedMeanwhile();
+    return;
+  }
+  wake();
 }
 
-void PollLoop::mainWindowLoaded() {
-  endWait(WaitKind::TimerWrite);
-  modelChanged_ = false;
+void PollLoop::receiveTimer() {
+  // A stretch under way asks for the next wake-up when it ends.
+  if (!receiveClock_.on() || receive_.busy()) return;
+  wake();
+}
+
+void PollLoop::wake() {
+  // The ticks that passed before now count as silence: bytes read now come
+  // after them.
+  advance();
+  receive();
+  display_.flushDue();
+  schedule();
+}
+
+void PollLoop::receive() {
+  const std::chrono::nanoseconds began =
+      receiveClock_.on() ? receiveClock_.now() : std::chrono::nanoseconds{};
+  receive_.beginStretch();
+  if (receive_.read()) receive_.settle(download_.receivingBlocks());
+  endStretch(began);
+}
+
+void PollLoop::setMonotonicClock(MonotonicClock clock) {
+  receiveClock_.install(std::move(clock));
+  receive_.clockChanged();
+  if (receiveClock_.on())
+    schedule();
+  else
+    display_.clockGone();
+}
+
+void PollLoop::advance() {
+  if (!receiveClock_.on() || receive_.busy()) return;
+  const std::int64_t due = receiveClock_.dueTick();
+  if (due <= receiveClock_.ticksDone()) return;
+  const std::chrono::nanoseconds began = receiveClock_.now();
+  receive_.beginStretch();
+  try {
+    while (receiveClock_.ticksDone() < due) {
+      receiveClock_.tickRun();
+      receiveTick();
+    }
+  } catch (...) {
+    logCaught(LogArea::Poll);
+    StartPanelTimers();
+  }
+  endStretch(began);
+}
+
+void PollLoop::endStretch(std::chrono::nanoseconds began) {
+  const bool again = receive_.endStretch();
+  receiveClock_.stretchEnded(began);
+  // Bytes that arrived meanwhile are taken now; this also wakes the read
+  // notifier again.
+  if (again) bytesArrived();
+}
+
+// The next wake-up: the next receive tick at which a wait or the link
+// watchdog acts (a port open but not watched is read at every tick), the
+// rest of a frame partly in, what the display holds back.
+void PollLoop::schedule() {
+  if (!receiveClock_.on() || receive_.busy()) return;
+  PollView* v = windows.main;
+  if (!v) return;
+  const std::int64_t done = receiveClock_.ticksDone();
+  std::int64_t tick = -1;
+  const auto consider = [&](std::int64_t t) {
+    if (t >= 0 && (tick < 0 || t < tick)) tick = t;
+  };
+  consider(waits_.nextTick(done));
+  consider(waits_.nextWatchTick(done, routes_.linkLine()));
+  if (receive_.readsEveryTick()) consider(done + 1);
+  std::optional<std::chrono::nanoseconds> moment = receive_.readDue();
+  if (const auto shown = display_.due(); shown && (!moment || *shown < *moment)) moment = shown;
+  v->scheduleReceive(receiveClock_.wakeIn(tick, moment));
+}
+
+// ---- the routes ------------------------------------------------------------------
+
+void PollLoop::Routes::pausePolling() {
+  face_.StopPanelTimers();
+}
+
+void PollLoop::Routes::resumePolling() {
+  face_.StartPanelTimers();
+}
+
+void PollLoop::Routes::catchUp() {
+  face_.advance();
+}
+
+void PollLoop::Routes::handleArrived() {
+  face_.wake();
+}
+
+void PollLoop::Routes::handlerFailed() {
+  face_.StartPanelTimers();
+}
+
+// One frame cut into the current entry's parser record: an identification
+// reply sets the model text (a changed model rebuilds the command tree),
+// and every frame goes to the decoder once the model is a supported one.
+void PollLoop::Routes::frameCut() {
+  const PortEntry* e = CurrentEntry(face_.r_.link);
+  if (!e) return;
+  face_.identification_.frameCut(e->PortReply);
+  if (isSupportedModel(face_.r_.polling.MeterModel)) face_.decoder_.decode();
+}
+
+// The port's device has gone: the port is closed until it is back, and
+// the link is lost now, not once the watchdog has counted the silence.
+void PollLoop::Routes::portGone() {
+  if (!face_.relink_.closeLostPort()) return;
+  face_.receive_.forgetFailed();
+  face_.waits_.linkGone();
+}
+
+bool PollLoop::Routes::holdLonger() const {
+  // The line thread answers the meter whatever the window does.
+  return !face_.receive_.lineThread() && face_.download_.blockAwaited() &&
+         face_.download_.receivingBlocks() && !face_.receive_.roomToPaint();
+}
+
+// The bytes the watchdog sees at a tick: none from a port closed because
+// its device has gone (the bytes it left are no live line).
+Waits::Line PollLoop::Routes::linkLine() const {
+  const bool lost = face_.relink_.awaiting();
+  return {lost ? 0 : face_.receive_.bytesSeen(), !lost && face_.receive_.buffered(), face_.programPauses_ > 0,
+          face_.running_};
 }
 
 }  // namespace vkz

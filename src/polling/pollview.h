@@ -68,9 +68,11 @@ class DataListView {
   virtual void dropRecords(std::int64_t from) = 0;
   // The measurement is complete: the window's toolbar is enabled again.
   virtual void downloadComplete() = 0;
-  // The download stopped before the measurement was complete; the rows
-  // that arrived stay, and the window decides what becomes of them.
-  virtual void downloadStopped() {}
+  // The download stopped before the measurement was complete. It kept the
+  // records before index `kept` (0-based): the measurement's value arrays
+  // hold exactly them, and the rows shown are theirs. The window shows them
+  // as a measurement of their own; it never cuts the arrays.
+  virtual void downloadStopped(std::int64_t kept) = 0;
 };
 
 }  // namespace vkz

@@ -1,16 +1,31 @@
-// The exchanges the poll engine awaits, each with its wait: the table of
-// waits (what starts each, its bound in receive ticks, what ends it, what it
-// says when it runs out), their counting on the receive tick and the next
-// wake-up they need, both read from that table; the requests that start
-// them, and the acknowledgements, re-send requests and replies that end or
-// restart them. The memory list's own steps are in memorylist.cpp.
+// The waits of the exchanges the engine awaits and the link watchdog: the
+// table of waits, their counting and next wake-up (both read from each
+// wait's row of the table of timers), the requests that start them, and
+// the acknowledgements, re-send requests and replies that end or restart
+// them.
+#include "polling/pollwaits.h"
+
+#include <algorithm>
+
 #include "link/frames.h"
 #include "polling/acks.h"
 #include "polling/memlist.h"
 #include "polling/polllog.h"
-#include "polling/pollloop.h"
 
 namespace vkz {
+namespace {
+
+// One wait: the line it logs when it runs out, the wait it yields to (it
+// is not counted while that one runs), the wait whose count it runs on (the
+// timer write and the memory list share one), and whether running out
+// resumes polling. Its rule is its row of the table of timers.
+struct WaitDef {
+  WaitKind kind;
+  const char* ranOut;
+  std::optional<WaitKind> yieldsTo;
+  WaitKind countsOn;
+  bool resumes;
+};
 
 // Every wait, in the order a receive tick counts it. Ticks are counted from
 // the wait's start, the first receive tick after it being tick 1.
@@ -19,201 +34,257 @@ namespace vkz {
 //                  asked again, each entry reply); ended by the end of the
 //                  list, by the panel found closed at an ask, or by running
 //                  out ("Get Memory Information TimeOut Error !!!", or the
-//                  list's gaps). It asks for the next entry again at the
-//                  old wait counter's counts 0, 10, ... 100, ticks 1, 11,
-//                  ... 101, and runs out when that count passes 200.
+//                  list's gaps). Its asks and its message are the memory
+//                  list's (memorylist.cpp).
 //   timer write    started by writeTimers(); ended by the last frame's
 //                  acknowledgement or a refusal; a re-send request for one
 //                  of its frames starts it again (resendReply). It runs out
-//                  at 300 ticks ("Set Timer Setting TimeOut !!!") and
-//                  resumes polling. It counts on the memory list's count
-//                  (the meter's one wait counter of old), which waits
-//                  meanwhile.
+//                  with "Set Timer Setting TimeOut !!!" and resumes polling.
+//                  It counts on the memory list's count (the meter's one
+//                  wait counter of old), which waits meanwhile.
 //   erase          started by eraseMemory(); ended by the erase reply; runs
-//                  out at kEraseWaitTicks (eraseTimeOutText()).
+//                  out with eraseTimeOutText().
 //   setting write  started by writeAwaited(); ended by an acknowledgement; a
 //                  re-send request for a single write starts it again
-//                  (resendReply). Runs out at kSettingWaitTicks
-//                  (settingNotConfirmedText()).
+//                  (resendReply). Runs out with settingNotConfirmedText().
 //   memory size    started by askMemorySize(); ended by the size reply;
-//                  counted only once the memory list has ended: asked again
-//                  at ticks 10, 20, ... 100, runs out at 201
-//                  (memorySizeMissingText()).
-constexpr std::array<PollLoop::WaitDef, kWaitKinds> PollLoop::kWaits{{
-    {WaitKind::MemoryList,
-     "memory list: no entry in time",
-     {kListWaitTicks + 2, 1, kListAskEvery, kListAskUntil + 1},
-     WaitKind::TimerWrite,
-     WaitKind::MemoryList,
-     &PollLoop::askListAgain,
-     &PollLoop::listRanOutText,
-     true},
-    {WaitKind::TimerWrite,
-     "timer settings write: no acknowledgement in time",
-     {kTimerWaitTicks},
-     std::nullopt,
-     WaitKind::MemoryList,
-     nullptr,
-     &PollLoop::timerRanOutText,
-     true},
-    {WaitKind::Erase,
-     "memory erase: no end reported in time",
-     {kEraseWaitTicks},
-     std::nullopt,
-     WaitKind::Erase,
-     nullptr,
-     &PollLoop::eraseRanOutText,
-     false},
-    {WaitKind::SettingWrite,
-     "setting write: no acknowledgement in time",
-     {kSettingWaitTicks},
-     std::nullopt,
-     WaitKind::SettingWrite,
-     nullptr,
-     &PollLoop::settingRanOutText,
-     false},
-    {WaitKind::MemorySize,
-     "memory size: no reply in time",
-     {kListWaitTicks + 1, kListAskEvery, kListAskEvery, kListAskUntil},
-     WaitKind::MemoryList,
-     WaitKind::MemorySize,
-     &PollLoop::askSizeAgain,
-     &PollLoop::sizeRanOutText,
+//                  counted only once the memory list has ended, asked again
+//                  (askSizeAgain) and run out (memorySizeMissingText()) on
+//                  its row.
+constexpr std::array<WaitDef, kWaitKinds> kWaits{{
+    {WaitKind::MemoryList, "memory list: no entry in time", WaitKind::TimerWrite, WaitKind::MemoryList, true},
+    {WaitKind::TimerWrite, "timer settings write: no acknowledgement in time", std::nullopt,
+     WaitKind::MemoryList, true},
+    {WaitKind::Erase, "memory erase: no end reported in time", std::nullopt, WaitKind::Erase, false},
+    {WaitKind::SettingWrite, "setting write: no acknowledgement in time", std::nullopt,
+     WaitKind::SettingWrite, false},
+    {WaitKind::MemorySize, "memory size: no reply in time", WaitKind::MemoryList, WaitKind::MemorySize,
      false},
 }};
 
+// A wait is found in the table by its kind.
+static_assert([] {
+  for (std::size_t i = 0; i < kWaitKinds; ++i)
+    if (waitIndex(kWaits[i].kind) != i) return false;
+  return true;
+}());
+
+constexpr const WaitDef& def(WaitKind k) {
+  return kWaits[waitIndex(k)];
+}
+constexpr const WaitRule& ruleOf(WaitKind k) {
+  return timerRule(timerOf(k));
+}
+constexpr const WaitRule& kWatchdog = timerRule(Timer::LinkWatchdog);
+
+}  // namespace
+
 // ---- counting --------------------------------------------------------------------
 
-void PollLoop::startWait(WaitKind k) {
+std::int32_t& Waits::countOf(WaitKind k) {
+  return waits_[waitIndex(def(k).countsOn)].ticks;
+}
+
+std::int32_t Waits::ticks(WaitKind k) const {
+  return waits_[waitIndex(def(k).countsOn)].ticks;
+}
+
+void Waits::start(WaitKind k) {
   waits_[waitIndex(k)].pending = true;
-  rewindWait(k);
+  rewind(k);
 }
 
-void PollLoop::rewindWait(WaitKind k) {
-  // A wait is found in the table by its kind.
-  static_assert([] {
-    for (std::size_t i = 0; i < kWaitKinds; ++i)
-      if (waitIndex(kWaits[i].kind) != i) return false;
-    return true;
-  }());
-  waitTicks(kWaits[waitIndex(k)]) = 0;
+void Waits::rewind(WaitKind k) {
+  countOf(k) = 0;
 }
 
-void PollLoop::endWait(WaitKind k) {
+void Waits::end(WaitKind k) {
   waits_[waitIndex(k)].pending = false;
-  rewindWait(k);
+  rewind(k);
 }
 
-bool PollLoop::waitCounted(const WaitDef& w) const {
-  return waitPending(w.kind) && !(w.yieldsTo && waitPending(*w.yieldsTo));
+bool Waits::counted(WaitKind k) const {
+  const WaitDef& w = def(k);
+  return pending(k) && !(w.yieldsTo && pending(*w.yieldsTo));
 }
 
-void PollLoop::countWaits() {
-  for (const WaitDef& w : kWaits) {
-    if (!waitCounted(w)) continue;
-    const std::int32_t n = ++waitTicks(w);
-    if (w.rule.runsOutAt(n))
-      waitRanOut(w);
-    else if (w.ask && w.rule.asksAt(n))
-      (this->*w.ask)();
+Waits::Due Waits::count(WaitKind k) {
+  if (!counted(k)) return Due::Nothing;
+  const std::int32_t n = ++countOf(k);
+  if (ruleOf(k).runsOutAt(n)) return Due::RunOut;
+  return ruleOf(k).asksAt(n) ? Due::Ask : Due::Nothing;
+}
+
+void Waits::runOut(WaitKind k, const std::string& text) {
+  logPoll(LogLevel::Warning, [&] { return std::string(def(k).ranOut); });
+  windows_.message(text, MessageIcon::Critical);
+  end(k);
+  if (def(k).resumes) hooks_.resumePolling();
+}
+
+std::string Waits::ranOutText(WaitKind k) const {
+  switch (k) {
+    case WaitKind::TimerWrite:
+      return r_.texts.TxtSetTimerSettingTimeOut;
+    case WaitKind::Erase:
+      return eraseTimeOutText();
+    case WaitKind::SettingWrite:
+      return settingNotConfirmedText();
+    case WaitKind::MemorySize:
+      return memorySizeMissingText();
+    case WaitKind::MemoryList:
+      break;
   }
+  return {};
 }
 
-// The wait ends with its message; the message comes first, so nothing the
-// wait holds back (paused polling) runs while the user reads it.
-void PollLoop::waitRanOut(const WaitDef& w) {
-  logPoll(LogLevel::Warning, [&] { return std::string(w.ranOut); });
-  message((this->*w.says)(), MessageIcon::Critical);
-  endWait(w.kind);
-  if (w.resumes) StartPanelTimers();
-}
-
-std::int64_t PollLoop::nextWaitTick() const {
+std::int64_t Waits::nextTick(std::int64_t ticksDone) const {
   std::int64_t need = -1;
-  const auto consider = [&](std::int64_t t) {
+  for (const WaitDef& w : kWaits) {
+    if (!counted(w.kind)) continue;
+    const std::int64_t t = ticksDone + ruleOf(w.kind).ticksToNext(ticks(w.kind));
     if (need < 0 || t < need) need = t;
-  };
-  for (const WaitDef& w : kWaits)
-    if (waitCounted(w)) consider(ticksDone_ + w.rule.ticksToNext(waitTicks(w)));
+  }
   return need;
 }
 
-std::string PollLoop::timerRanOutText() const {
-  return r_.texts.TxtSetTimerSettingTimeOut;
+// ---- the link watchdog ------------------------------------------------------------
+
+// Two bytes in the buffer, or two bytes received since the last tick
+// (replies cut as they arrived), count as a live line.
+//
+// While the program holds polling paused (PollPause) the meter is not asked
+// anything, so its silence is not counted: the link is judged again when
+// polling resumes. A pause of an exchange whose answer never came is still
+// ended by the watchdog, which resumes polling once the link is lost.
+bool Waits::watch(const Line& line) {
+  const bool wasLost = linkLost_;
+  if (line.bytesSeen >= 2) {
+    idleTicks_ = 0;
+    linkLost_ = false;
+  } else if (!line.programPaused) {
+    if (idleTicks_ < 32767) ++idleTicks_;
+    if (kWatchdog.runsOutAt(idleTicks_)) linkLost_ = true;
+  }
+  if (linkLost_ != wasLost)
+    logPoll(LogLevel::Info,
+            [&] { return linkLost_ ? std::string("link lost: no data in 101 receive ticks") : "link back"; });
+  showLink();
+  return linkLost_ && !pending(WaitKind::Erase) && !line.running && !line.programPaused;
+}
+
+// The next receive tick at which the watchdog changes what it shows or
+// resumes polling, -1 for none.
+std::int64_t Waits::nextWatchTick(std::int64_t ticksDone, const Line& line) const {
+  const std::int64_t next = ticksDone + 1;
+  // Two bytes buffered keep the line live for as long as they stay; bytes
+  // read since the last tick count at the next one.
+  if (line.buffered || line.bytesSeen >= 2) {
+    if (linkLost_) return next;  // "Connection" again
+    return line.buffered ? -1 : next + kWatchdog.runsOut;
+  }
+  // A pause the program holds counts no silence.
+  if (line.programPaused) return -1;
+  if (!linkLost_) return ticksDone + kWatchdog.ticksToNext(idleTicks_);
+  return line.running ? -1 : next;  // the watchdog resumes paused polling
+}
+
+void Waits::linkGone() {
+  if (!linkLost_) logPoll(LogLevel::Info, [] { return "link lost: the port's device has gone"; });
+  linkLost_ = true;
+  idleTicks_ = std::max<std::int16_t>(idleTicks_, static_cast<std::int16_t>(kWatchdog.runsOut));
+  showLink();
+}
+
+// The link state in the status bar: "Connection", "Erasing ..." or
+// "Disconnection".
+void Waits::showLink() {
+  if (!linkLost_)
+    windows_.show(2, r_.texts.TxtConnection);
+  else if (pending(WaitKind::Erase))
+    windows_.show(2, r_.texts.TxtErasing);
+  else
+    windows_.show(2, r_.texts.TxtDisconnection);
+}
+
+void Waits::reset() {
+  waits_ = {};
+  linkLost_ = false;
+  idleTicks_ = 0;
 }
 
 // ---- the exchanges ---------------------------------------------------------------
 
-PortResult PollLoop::writeTimers(const TimerSetting& timers) {
-  StopPanelTimers();
+PortResult Waits::writeTimers(const TimerSetting& timers) {
+  hooks_.pausePolling();
   r_.records.TimerRecord = timers;
-  startWait(WaitKind::TimerWrite);
-  const PortResult sent = CmdWriteTimers1(line(), r_.records.TimerRecord);
+  start(WaitKind::TimerWrite);
+  const PortResult sent = CmdWriteTimers1(r_.line(), r_.records.TimerRecord);
   // Nothing to acknowledge: no wait, polling runs again.
   if (!sent) endTimerWait();
   return sent;
 }
 
-void PollLoop::endTimerWait() {
-  endWait(WaitKind::TimerWrite);
-  StartPanelTimers();
+void Waits::endTimerWait() {
+  end(WaitKind::TimerWrite);
+  hooks_.resumePolling();
 }
 
-PortResult PollLoop::writeAwaited(const std::function<PortResult()>& send) {
-  startWait(WaitKind::SettingWrite);
+PortResult Waits::writeAwaited(const std::function<PortResult()>& send) {
+  start(WaitKind::SettingWrite);
   const PortResult sent = send();
-  if (!sent) endWait(WaitKind::SettingWrite);
+  if (!sent) end(WaitKind::SettingWrite);
   return sent;
 }
 
-PortResult PollLoop::eraseMemory() {
-  startWait(WaitKind::Erase);
-  const PortResult sent = CmdClearMemory(line());
-  if (!sent) endWait(WaitKind::Erase);
+PortResult Waits::eraseMemory() {
+  start(WaitKind::Erase);
+  const PortResult sent = CmdClearMemory(r_.line());
+  if (!sent) end(WaitKind::Erase);
   return sent;
 }
 
-PortResult PollLoop::askMemorySize() {
-  StopPanelTimers();
-  startWait(WaitKind::MemorySize);
-  const PortResult sent = CmdReadMemorySize(line());
+PortResult Waits::askMemorySize() {
+  hooks_.pausePolling();
+  start(WaitKind::MemorySize);
+  const PortResult sent = CmdReadMemorySize(r_.line());
   if (!sent) {
-    endWait(WaitKind::MemorySize);
-    StartPanelTimers();
+    end(WaitKind::MemorySize);
+    hooks_.resumePolling();
   }
   return sent;
 }
 
 // The memory size still missing once the list has ended.
-void PollLoop::askSizeAgain() {
+void Waits::askSizeAgain() {
   logPoll(LogLevel::Info, [&] {
-    return "memory size asked again at wait tick " +
-           std::to_string(waitTicks(kWaits[waitIndex(WaitKind::MemorySize)]));
+    return "memory size asked again at wait tick " + std::to_string(ticks(WaitKind::MemorySize));
   });
-  logUnsent(CmdReadMemorySize(line()), "memory size request");
+  logUnsent(CmdReadMemorySize(r_.line()), "memory size request");
 }
 
 // ---- the replies that end them ----------------------------------------------------
 
-void PollLoop::showSetResult(bool ok) {
+void Waits::showSetResult(bool ok) {
   if (ok)
-    message(r_.texts.TxtSetOK, MessageIcon::None);
+    windows_.message(r_.texts.TxtSetOK, MessageIcon::None);
   else
-    message(r_.texts.TxtSetFail, MessageIcon::Critical);
+    windows_.message(r_.texts.TxtSetFail, MessageIcon::Critical);
 }
 
 // Acknowledgement of a write (0x81 .. 0x91). A reply without its byte does
 // not confirm the write: it counts as failed. The timer settings go over
 // three frames, each sent when the meter took the one before.
-void PollLoop::writeAckReply(std::uint8_t code, Payload p) {
+void Waits::writeAckReply(std::uint8_t code, Payload p) {
   bool ok = writeAcknowledged(code, p).value_or(false);
   if (code == 0x8A || code == 0x8B) {
     // The first frame taken: the second follows, else the third.
     const bool second = code == 0x8A;
-    if (second) StopPanelTimers();
+    if (second) hooks_.pausePolling();
     if (ok) {
       const TimerSetting& timers = r_.records.TimerRecord;
-      const PortResult sent = second ? CmdWriteTimers2(line(), timers) : CmdWriteTimers3(line(), timers);
+      const PortResult sent =
+          second ? CmdWriteTimers2(r_.line(), timers) : CmdWriteTimers3(r_.line(), timers);
       logUnsent(sent, second ? "timer settings frame 2" : "timer settings frame 3");
       ok = sent.ok();
     }
@@ -229,66 +300,67 @@ void PollLoop::writeAckReply(std::uint8_t code, Payload p) {
   if (code == 0x8C)
     endTimerWait();
   else
-    endWait(WaitKind::SettingWrite);
+    end(WaitKind::SettingWrite);
 }
 
 // Reply 0x55: the meter asks for a write again; it is built afresh from the
 // record its window packed last.
-void PollLoop::resendReply(Payload p) {
+void Waits::resendReply(Payload p) {
   const auto target = resendTarget(p);
   if (!target || *target == ResendWrite::None) return;
   logPoll(LogLevel::Info,
           [&] { return "the meter asks for write request 0x" + hexBytes(p.first(1)) + " again"; });
   const SettingsRecords& r = r_.records;
-  StopPanelTimers();
+  const MeterLine line = r_.line();
+  hooks_.pausePolling();
   // The write's wait starts again with the request that goes out now: a
   // meter that asked for it answers the new request, in its own time.
   const bool timerFrame =
       *target == ResendWrite::Timers1 || *target == ResendWrite::Timers2 || *target == ResendWrite::Timers3;
   const WaitKind wait = timerFrame ? WaitKind::TimerWrite : WaitKind::SettingWrite;
-  if (waitPending(wait)) startWait(wait);
+  if (pending(wait)) start(wait);
   switch (*target) {
     case ResendWrite::DoseSettings:
-      logUnsent(CmdWriteDoseSettings(line(), r.DoseRecord), "dose settings re-send");
+      logUnsent(CmdWriteDoseSettings(line, r.DoseRecord), "dose settings re-send");
       break;
     case ResendWrite::Screens:
-      logUnsent(CmdWriteScreens(line(), r.ScreenRecord), "screen settings re-send");
+      logUnsent(CmdWriteScreens(line, r.ScreenRecord), "screen settings re-send");
       break;
     case ResendWrite::LedAlarm:
-      logUnsent(CmdWriteLedAlarm(line(), r.LedAlarmRecord), "LED alarm settings re-send");
+      logUnsent(CmdWriteLedAlarm(line, r.LedAlarmRecord), "LED alarm settings re-send");
       break;
     case ResendWrite::Timers1:
-      logUnsent(CmdWriteTimers1(line(), r.TimerRecord), "timer settings frame 1 re-send");
+      logUnsent(CmdWriteTimers1(line, r.TimerRecord), "timer settings frame 1 re-send");
       break;
     case ResendWrite::Timers2:
-      logUnsent(CmdWriteTimers2(line(), r.TimerRecord), "timer settings frame 2 re-send");
+      logUnsent(CmdWriteTimers2(line, r.TimerRecord), "timer settings frame 2 re-send");
       break;
     case ResendWrite::Timers3:
-      logUnsent(CmdWriteTimers3(line(), r.TimerRecord), "timer settings frame 3 re-send");
+      logUnsent(CmdWriteTimers3(line, r.TimerRecord), "timer settings frame 3 re-send");
       break;
     case ResendWrite::None:
       break;
   }
-  StartPanelTimers();
+  hooks_.resumePolling();
 }
 
 // Reply 0x0B: the memory is erased. The openers refuse until the user has
 // seen the message.
-void PollLoop::erasedReply() {
-  message("Clear OK !!!", MessageIcon::None);
-  endWait(WaitKind::Erase);
+void Waits::erasedReply() {
+  windows_.message("Clear OK !!!", MessageIcon::None);
+  end(WaitKind::Erase);
 }
 
 // Reply 0x0F: a size that does not fit keeps the value (and the label) it
 // had.
-void PollLoop::memorySizeReply(Payload p) {
+void Waits::memorySizeReply(Payload p) {
   const auto s = decodeMemorySize(p);
   if (!s) return;
-  endWait(WaitKind::MemorySize);
+  end(WaitKind::MemorySize);
   ShellState& sh = r_.shell;
   if (s->total) sh.MemTotalSize = *s->total;
   if (s->remain) sh.MemRemainSize = *s->remain;
-  if (PollView* v = view()) v->showMemorySize(sh.MemTotalSize, sh.MemRemainSize);
+  if (PollView* v = windows_.main) v->showMemorySize(sh.MemTotalSize, sh.MemRemainSize);
 }
 
 }  // namespace vkz

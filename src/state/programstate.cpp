@@ -7,7 +7,6 @@ void ProgramState::reset() {
   PortApi.Reset();
   polling = PollingState{};
   measurement.reset();
-  download = DownloadState{};
   records = SettingsRecords{};
   LastMeterClock = MeterClock{};
   flags.reset();

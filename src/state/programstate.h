@@ -1,6 +1,6 @@
 // The program's state: one ProgramState owns every record the program keeps
 // program-wide (the port table and the serial object, the polling state,
-// the measurement and its download, the settings records, the window flags,
+// the measurement, the settings records, the window flags,
 // the texts and the language, the data file, the charts, the installed
 // report functions and window openers, the meter clock read last) and the
 // poll engine that works on them. Windows and the program reach it through
@@ -15,7 +15,6 @@
 #include "link/comportapi.h"
 #include "link/porttable.h"
 #include "link/settingblocks.h"
-#include "polling/download.h"
 #include "polling/measurement.h"
 #include "polling/pollloop.h"
 #include "polling/pollstate.h"
@@ -42,7 +41,6 @@ struct ProgramState {
   // Polling and the replies.
   PollingState polling;
   MeasurementData measurement;
-  DownloadState download;
   SettingsRecords records;
   MeterClock LastMeterClock;  // the meter clock read last (reply 0x02)
   // The shell.
@@ -63,8 +61,7 @@ struct ProgramState {
   std::function<MainWindowHost*()> mainWindow;
 
   // The poll engine on these records (the main window's timers drive it).
-  PollLoop poll{
-      {link, PortApi, polling, download, measurement, records, LastMeterClock, flags, shell, texts}};
+  PollLoop poll{{link, PortApi, polling, measurement, records, LastMeterClock, flags, shell, texts}};
 
   // The line the requests go out on: the port table and the serial object.
   MeterLine line() { return {link, PortApi}; }

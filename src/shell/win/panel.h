@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "link/timers.h"
 #include "polling/pollview.h"
 #include "polling/readbackviews.h"
 #include "ui/formregistry.h"
@@ -186,7 +187,8 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   std::int16_t PanelSplitDragging = 0;
   std::int16_t MemSplitDragging = 0;
 
-  static constexpr int kPollTickMs = 200;
+  // The poll tick's length, a unit of the table of timers.
+  static constexpr int kPollTickMs = static_cast<int>(kPollTick.count());
 
   // For tests and the screenshot: no timer runs by itself (the poll tick is
   // driven directly; the engine counts its receive ticks on the program's

@@ -285,21 +285,18 @@ int DataListFrm::recordRowCount() const {
   return VKZ418PointGrid->Rows() - VKZ418PointGrid->FixedRows();
 }
 
-void DataListFrm::downloadStopped() {
-  const int kept = recordRowCount();
+void DataListFrm::downloadStopped(std::int64_t kept) {
   if (kept <= 0) return;
   KeptRecords = kept;
-  // One element per record kept, as a data file of them reopens.
-  State().measurement.resizePointValues(static_cast<size_t>(kept));
   showKeptRecords();
   VKZ418Grid->Refresh();
   Toolbar1->setEnabled(true);
 }
 
 void DataListFrm::stopRunningDownload() {
-  if (!State().poll.downloadRunning()) return;
-  State().poll.EndDownload();
-  downloadStopped();
+  // The engine keeps the records that arrived and tells this window
+  // (downloadStopped).
+  if (State().poll.downloadRunning()) State().poll.EndDownload();
 }
 
 bool DataListFrm::nothingToKeep() const {

@@ -64,10 +64,10 @@ class DataListFrm : public DataWindow, public DataListView {
   void addRecords(const std::vector<LoggedRecord>& records) override;
   void dropRecords(std::int64_t from) override;
   void downloadComplete() override;  // the measurement is whole; the toolbar is enabled again
-  // The rows that arrived are kept as a measurement of their own (see
-  // KeptRecords); with no row there is nothing to keep and the toolbar
+  // The records the download kept are shown as a measurement of their own
+  // (see KeptRecords); with none there is nothing to keep and the toolbar
   // stays disabled.
-  void downloadStopped() override;
+  void downloadStopped(std::int64_t kept) override;
 
   // --- header items ------------------------------------------------------------
   void ItemBtn_Click();

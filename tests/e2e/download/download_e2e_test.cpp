@@ -855,8 +855,8 @@ TEST_F(ScriptedMeter, BlocksThatAreTrulyAlikeAreTakenAtOnce) {
   reply(0x0E, header());
   EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(entry_));
-  // The meter hears the requests on a thread of its own.
-  EXPECT_TRUE(meter().waitForRequests(4, 0x12));
+  // The meter's thread logs the requests as it reads them.
+  ASSERT_TRUE(meter().waitForRequests(4, 0x12));
   EXPECT_EQ(meter().requestCount(0x12), 4u);
 }
 

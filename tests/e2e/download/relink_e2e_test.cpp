@@ -26,6 +26,7 @@
 #include "state/programstate.h"
 #include "support/common/download_road.h"
 #include "support/common/log_capture.h"
+#include "ui/flexgrid.h"
 #include "ui/msgbox.h"
 #include "unit/link/testpty.h"
 
@@ -145,6 +146,52 @@ TEST_F(Relink, TwentyRelinksTakeNoEntryOfThePortTable) {
   EXPECT_EQ(listed(), 1);
   EXPECT_TRUE(road_->messages().isEmpty());
   EXPECT_TRUE(standIn_.drain().empty());
+}
+
+// The meter unplugged in the middle of a download and plugged in again half
+// a minute later (program time): while the port is closed nothing is asked
+// of it and nothing counts as unanswered, so the download waits however
+// long, and goes on to every row once the meter is back, read on the line
+// thread again.
+TEST_F(Relink, DownloadGoesOnToEveryRowAfterAnUnplugOfHalfAMinute) {
+  road_->meter.addMeasurement(emu::generateRecords(5, 300));
+  ASSERT_TRUE(road_->loadMemoryList());
+  const QStringList listed = road_->messages();
+  road_->meter.setPacing(true);  // a download of about half a second
+  panel()->MSFlexGrid1->setRow(1);
+  panel()->MSFlexGrid1_Click();
+  ASSERT_TRUE(road_->until([&] { return road_->recordRows().size() >= 60; }));
+  test::LogCapture log({LogArea::Poll});
+  ASSERT_TRUE(unplug());
+  // The rows held back for the display come out within a second.
+  road_->until([] { return false; }, 1000);
+  const qsizetype rows = road_->recordRows().size();
+  ASSERT_LT(rows, 300);
+
+  // Half a minute without the meter: five times what kMaxResends re-sends
+  // take on a silent line.
+  EXPECT_GE(30000, 5 * PollLoop::kMaxResends * 3 * Panel::kPollTickMs);
+  road_->until([] { return false; }, 29000);
+  EXPECT_TRUE(State().poll.downloadRunning());
+  EXPECT_TRUE(State().poll.blockAwaited());
+  EXPECT_EQ(road_->messages(), listed);
+  EXPECT_EQ(road_->recordRows().size(), rows);
+  EXPECT_EQ(panel()->statusPanelText(2), QStringLiteral("Disconnection"));
+  EXPECT_TRUE(log.matching("data block request not sent").empty());
+  EXPECT_TRUE(standIn_.drain().empty());
+
+  ASSERT_TRUE(plugIn());
+  ASSERT_TRUE(road_->until(
+      [&] {
+        return !State().poll.downloadRunning() &&
+               panel()->MemoryMessageLbl->text() == QString::fromStdString(State().texts.TxtLoadComplete);
+      },
+      40000));
+  EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
+  EXPECT_TRUE(road_->pointValuesMatch(1));
+  EXPECT_EQ(road_->messages(), listed);
+  EXPECT_FALSE(log.matching("its port is open again").empty());
+  EXPECT_FALSE(log.matching("read on the line thread").empty());
 }
 
 }  // namespace

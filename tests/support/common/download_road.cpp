@@ -208,7 +208,8 @@ bool settleLine(const emu::Emulator& meter) {
 void DownloadRoad::step(std::chrono::nanoseconds end) {
   using std::chrono::nanoseconds;
   nanoseconds to = std::min(end, clock->nextTick());
-  if (panel && !panel->pollingRunning()) nextPoll_ = std::max(nextPoll_, clock->now() + std::chrono::milliseconds(Panel::kPollTickMs));
+  if (panel && !panel->pollingRunning())
+    nextPoll_ = std::max(nextPoll_, clock->now() + std::chrono::milliseconds(Panel::kPollTickMs));
   to = std::min(to, nextPoll_);
   if (meter.running()) to = std::min(to, nanoseconds(meter.nextDue().time_since_epoch()));
   to = std::max(to, clock->now());
@@ -265,9 +266,11 @@ bool lineDrained(const emu::Emulator& meter) {
 
 void DownloadRoad::passLongestWait() {
   std::int32_t longest = 0;
-  for (const PollLoop::WaitDef& w : PollLoop::kWaits) longest = std::max(longest, w.rule.runsOut);
+  for (const TimerDef& t : kTimers)
+    if (t.unit == TimerUnit::ReceiveTick) longest = std::max(longest, t.rule.runsOut);
   const auto span = PollLoop::kReceiveTick * (longest + 1);
-  until([] { return false; }, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()));
+  until([] { return false; },
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()));
 }
 
 bool DownloadRoad::loadMemoryList() {

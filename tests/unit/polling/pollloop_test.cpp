@@ -726,6 +726,51 @@ INSTANTIATE_TEST_SUITE_P(ReceiveClock, EndedEarly, ::testing::Values(false, true
                            return std::string(i.param ? "ByTheUser" : "GivenUp");
                          });
 
+// A download that stops short keeps exactly the records it stored: the
+// engine cuts the measurement's value arrays to them and tells the data
+// list window how many, whether the user ends it or the engine gives it up,
+// and whether or not a data list window is there.
+TEST_F(ReceiveClock, StoppedDownloadKeepsExactlyTheRecordsItStored) {
+  linkPort();
+  polling().MeterModel = polling().PrevMeterModel = "VKZ 418";
+  Bytes header(536);
+  header.le16(0, 2018).set(2, 5).set(3, 23).le32(72, 60).le16(532, 35);
+  struct Case {
+    const char* what;
+    bool byUser, window;
+  };
+  for (const Case& c : {Case{"ended by the user", true, true}, Case{"given up", false, true},
+                        Case{"given up, no data list window", false, false}}) {
+    SCOPED_TRACE(c.what);
+    test::FakeList list;
+    poll().windows.dataList = [&] { return c.window ? static_cast<DataListView*>(&list) : nullptr; };
+    view.messages.clear();
+    poll().RequestRecordHeader(1);
+    reply(0x0E, header.b);
+    // Two blocks of ten records: LAVG 25.7 dB, then 51.4 dB.
+    for (std::uint8_t b : {0x01, 0x02}) {
+      now += std::chrono::milliseconds(10);
+      reply(0x12, std::vector<std::uint8_t>(80, b));
+    }
+    ASSERT_EQ(State().measurement.PointValue1.size(), 35u);
+    if (c.byUser) {
+      poll().EndDownload();
+    } else {
+      for (int i = 0; i < 3 * (PollLoop::kMaxResends + 1) && view.messages.empty(); ++i) poll().tick1();
+      ASSERT_EQ(view.messages.size(), 1u);
+    }
+    EXPECT_FALSE(poll().downloadRunning());
+    const MeasurementData& m = State().measurement;
+    for (const PointValues* v :
+         {&m.PointValue1, &m.PointValue2, &m.PointValue3, &m.PointValue4, &m.PointValue5})
+      EXPECT_EQ(v->size(), 20u);
+    EXPECT_EQ(m.PointValue1.front(), 25.7);
+    EXPECT_EQ(m.PointValue1.back(), 51.4);
+    EXPECT_EQ(list.kept, c.window ? 20 : -1);
+    EXPECT_EQ(list.rows.size(), c.window ? 20u : 0u);
+  }
+}
+
 // ---- settings replies into their windows --------------------------------------
 
 // One fake window of every kind; each call is logged.

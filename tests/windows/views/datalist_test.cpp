@@ -24,6 +24,7 @@
 #include "ui/twips.h"
 #include "views/chartstate.h"
 #include "views/datafile.h"
+#include "views/keptrecords.h"
 #include "views/win/datalistfrm.h"
 #include "views/win/reporthooks.h"
 #include "views_env.h"
@@ -318,6 +319,32 @@ TEST_F(DataListTest, SaveWritesTheDataFileOrCsvAndSaysWhenItCannot) {
   button(f, "save")->trigger();
   EXPECT_FALSE(QFile::exists(path(QStringLiteral("m3.vkz"))));
   EXPECT_EQ(MsgBox::shown().size(), 2u);
+}
+
+// A download that stopped short: the window shows the records the engine
+// kept, whatever rows it holds, and never cuts the measurement's value
+// arrays (the engine has cut them to the records it kept).
+TEST_F(DataListTest, StoppedDownloadShowsTheRecordsTheEngineKept) {
+  DataListFrm* f = load();
+  State().measurement.header.HeaderValue[kSlotRecordCount] = "300";
+  f->showHeader();
+  fillRecords(f->VKZ418PointGrid, {"85.3 dB", "86.0 dB", "*-- dB"});
+  f->Toolbar1->setEnabled(false);
+
+  // Nothing kept: nothing to save, the arrays as they are.
+  State().measurement.sizePointValues(40);
+  f->downloadStopped(0);
+  EXPECT_EQ(f->KeptRecords, -1);
+  EXPECT_FALSE(f->Toolbar1->isEnabled());
+  EXPECT_EQ(State().measurement.PointValue1.size(), 40u);
+
+  f->downloadStopped(40);
+  EXPECT_EQ(f->KeptRecords, 40);
+  EXPECT_EQ(f->VKZ418Grid->TextMatrix(kTotalPointRow, 1), QStringLiteral("40 of 300"));
+  EXPECT_TRUE(f->Toolbar1->isEnabled());
+  for (const PointValues* v : {&State().measurement.PointValue1, &State().measurement.PointValue5})
+    EXPECT_EQ(v->size(), 40u);
+  EXPECT_EQ(f->VKZ418PointGrid->Rows(), 4);
 }
 
 TEST_F(DataListTest, PrintAndPdfGoThroughTheReportFunctions) {
