@@ -147,12 +147,13 @@ bool LineReader::disarm() {
   return !sent_.empty();
 }
 
-bool LineReader::takeSent(std::uint64_t frame) {
+std::optional<std::vector<std::uint8_t>> LineReader::takeSent(std::uint64_t frame) {
   std::unique_lock lock(mutex_);
   waitJudged(lock);
-  if (sent_.empty() || sent_.front() != frame) return false;
+  if (sent_.empty() || sent_.front().frame != frame) return std::nullopt;
+  std::vector<std::uint8_t> bytes = std::move(sent_.front().bytes);
   sent_.pop_front();
-  return true;
+  return bytes;
 }
 
 std::size_t LineReader::forgetSent() {
@@ -203,6 +204,7 @@ void LineReader::judgeFrame() {
   // are answered again.
   bool sent = false;
   bool keep = false;
+  std::vector<std::uint8_t> request;
   const auto settle = [&] {
     const std::lock_guard lock(mutex_);
     judging_ = false;
@@ -211,12 +213,13 @@ void LineReader::judgeFrame() {
       arm_->judge = std::move(judge);
     else
       arm_.reset();
-    if (sent) sent_.push_back(frame);
+    if (sent) sent_.push_back({frame, std::move(request)});
   };
   try {
-    const Answer a = judge(parser_);
+    Answer a = judge(parser_);
     sent = a.verdict == Verdict::Send && write_(a.request);
     keep = a.verdict == Verdict::Pass || (sent && a.more);
+    if (sent) request = std::move(a.request);
   } catch (...) {
     settle();  // the arm ends
     throw;

@@ -106,8 +106,8 @@ class LineReader {
   // Ends the arm; true when requests it sent have not all been taken.
   bool disarm();
   // The oldest request sent not yet taken was sent for frame `frame`: it is
-  // taken (true).
-  bool takeSent(std::uint64_t frame);
+  // taken, and its bytes as they went out are given back.
+  std::optional<std::vector<std::uint8_t>> takeSent(std::uint64_t frame);
   // Forgets every request sent; returns how many were not taken.
   std::size_t forgetSent();
 
@@ -159,8 +159,12 @@ class LineReader {
   bool notified_ = false;
   std::uint64_t cut_ = 0;
   std::optional<Arm> arm_;
-  bool judging_ = false;            // the arm's judge is out of arm_, with this thread
-  std::deque<std::uint64_t> sent_;  // the frames that sent a request, oldest first
+  bool judging_ = false;  // the arm's judge is out of arm_, with this thread
+  struct Sent {
+    std::uint64_t frame;  // the frame the request followed
+    std::vector<std::uint8_t> bytes;
+  };
+  std::deque<Sent> sent_;  // the requests sent, oldest first
 
   // This thread's own copy of the port's buffer and parser record, and the
   // plan of its next wait.

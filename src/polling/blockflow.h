@@ -1,57 +1,82 @@
-// Which block a data-block reply answers. The reply carries no block
-// number: it is known only from the order of the exchanges. What the meter
-// promises, however long it takes (milliseconds over a cable, seconds over
-// a slow adapter or a radio link, a delay that changes from reply to
-// reply):
-//   - it answers every request for a block with the same bytes (a reply
-//     cut short on its way holds their start);
+// Which block a data-block reply answers, and what the download does next.
+// A reply carries no block number: it is known only from the order of the
+// exchanges and from its bytes. What the meter promises, however long it
+// takes (milliseconds over a cable, seconds over a slow adapter or a radio
+// link, a delay that changes from reply to reply):
+//   - it answers every request for a block with the same bytes (a reply cut
+//     short on its way holds their start);
 //   - it answers each request at most once, and in the order asked, so an
 //     answer lost on the way shows only when a later one comes.
-// The download asks for one block at a time and asks again (the poll
-// tick's re-send) while its answer is late, so a block may be asked several
-// times and its answers still be on their way when the next block is
-// asked. Matching is by bytes and order, never by time:
+//
+// The download asks for one block at a time, the next one the moment a
+// block is taken, and asks again (the poll tick's re-send) while an answer
+// is late, so a block may be asked several times and its answers still be
+// on their way when the next block is asked. Matching is by bytes and
+// order, never by time:
 //   - the flow keeps the requests that may still be answered, oldest first;
-//     the bytes of every block taken are known, those of the block asked now
-//     are not;
+//     the bytes of every block taken are known, those of the block asked
+//     now are not;
 //   - a reply may answer a request whose block's bytes it agrees with, or a
-//     request for the block asked now; it answers the first of them as far
-//     as the flow keeps count, and every request before that one was lost;
+//     request for the block asked now; it answers the first of them, and
+//     every request before that one was lost;
 //   - a reply that may answer only requests for the block asked now is that
 //     block (Current); one that may also answer a request for a block
-//     already taken is dropped (Late): a block whose bytes equal the block
-//     before cannot be told from a late answer to it. A reply that may
-//     answer no request is dropped too (Unasked).
-// A late answer is therefore never taken for the next block, whatever the
-// delays, and the next block is asked for at once. An alike block is taken
-// at once too, unless a request for the block before may still be
-// answered; then its reply is taken for the late one, and when every
-// request for the block asked now may have been answered so, the block is
-// asked again at once (mayAsk): one request more, not a re-send cycle.
+//     already taken is dropped as a late answer: a block whose bytes equal
+//     the block before cannot be told from a late answer to it. When every
+//     request for the block asked now may have been answered so, the block
+//     is asked again at once (one request more, not a re-send cycle). A
+//     reply that may answer no request is beyond the requests (Unasked).
 // Where an answer was lost the count cannot tell which request a reply
-// answered, and keeps the later ones owed. So the first time the poll tick
-// asks a block again, it asks ahead of it for a block taken already whose
-// bytes differ from the block taken last, or, while every block taken is
-// alike, for the header again (fence()): the reply to it shows every
-// request before it answered or lost, and the count is exact again.
-// Every count keeps at least the requests that are truly owed, so no reply
-// is ever taken for a block it does not answer. The header's requests and
-// the blocks' are answered in one order: the answers to the requests sent
-// before a header request come before its reply.
-// A meter that breaks its promise and answers a request twice cannot be
-// told by the count where it happens: the copy is taken for the block asked
-// now, and every later block is the answer to the request before it. It
-// shows as an answer beyond the requests (Unasked) once the count has
-// caught up, at the latest after the last block, which is why the download
-// asks the header once more after it and takes the blocks as complete only
-// when that reply comes with every block request answered (settled()). A
-// block misplaced so carries the bytes of a block taken before it
-// (firstRepeat()), so the download is right up to the first such block.
+// answered, and keeps the later ones owed: the first time the poll tick asks
+// a block again, it asks ahead of it for a block taken already whose bytes
+// differ from the block taken last, or, while every block taken is alike,
+// for the header (the fence): the reply to it shows every request before it
+// answered or lost. The header's requests and the blocks' are answered in
+// one order: the answers to the requests sent before a header request come
+// before its reply.
+//
+// A meter that breaks its promise and answers a request twice. The copy, if
+// it comes while a block is asked, is taken for that block and every later
+// reply then answers the request before the one it is taken for, until an
+// answer is lost and the count is even again: nothing in the count shows
+// it. What shows it is the bytes: a copy carries the bytes of a reply that
+// came before. So a reply taken for block t whose bytes equal those of a
+// block taken before (in this download, at another block) opens a doubt:
+//   - bytes equal to block t-1's: an alike block (a paused span, a steady
+//     level) or a copy of block t-1. It is taken, and so are the blocks
+//     alike after it: were they a copy and the ones after it, they carry
+//     the same bytes all the same. The doubt is settled when the run of
+//     alike blocks ends: the first reply with other bytes is held, and the
+//     run's last block is asked again behind nothing, then the header (the
+//     check);
+//   - bytes equal to another block's: it is held, and block t is asked
+//     again, then the header (with the run's last block first while a
+//     doubt is open).
+// The check holds when, before the header's reply, exactly the answers to
+// the blocks asked again come, each with the bytes the check expects: no
+// reply beyond the requests, none that disagrees. The held reply is then
+// taken for block t, and the doubt is over. Answers missing (lost) ask the
+// check again. A reply beyond the requests, or one that disagrees, is
+// evidence: the blocks from the first of the doubt on are dropped and, once
+// the header's reply shows the line quiet, asked again; a meter that gives
+// evidence at the same place kMaxRetakes times in a row ends the download
+// there (Stopped), keeping only the blocks before it. A reply beyond the
+// requests while no doubt is open shows a copy that no block was taken for:
+// it changes nothing. After the last block the header is asked once more
+// (the end check, a check of the run's last block first while a doubt is
+// open); the measurement is complete when that check holds.
+//
+// What bytes and order cannot show: a copy taken for block t carrying
+// exactly block t's own bytes (harmless: the row is right); a doubled header
+// reply taken for the check's header (its copy may come late and seem the
+// answer to a later header request); and inside a run of alike blocks, a
+// copy followed by a lost answer before the run ends, which leaves rows
+// alike to their neighbours (right, as the run's bytes are all the same).
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "polling/payload.h"
@@ -60,82 +85,169 @@ namespace vkz {
 
 class BlockFlow {
  public:
-  enum class Match {
-    Current,  // the answer to the block asked for now
-    Late,     // may answer a request for a block taken already: drop
-    Unasked,  // may answer no request: drop
+  // A request for the header (a fence, or the end check) rather than a block.
+  static constexpr std::int64_t kHeader = -1;
+  // How often the blocks from one place on are asked again after evidence
+  // that the meter answered twice there, before the download ends there.
+  static constexpr int kMaxRetakes = 3;
+
+  enum class Note {
+    None,
+    Taken,       // a block taken
+    Late,        // a late answer to a request for a block taken already
+    Unasked,     // a reply beyond the requests: the meter answered twice
+    Short,       // the reply holds fewer records than its block: asked again
+    Held,        // held until a check settles a doubt
+    Checked,     // the check held: the doubt is over
+    CheckAgain,  // answers of the check lost: asked again
+    Evidence,    // the meter answered twice: blocks dropped, asked again once the line is quiet
+    Retake,      // the line is quiet: the blocks are asked again
+    Complete,    // every block taken and checked
+    Stopped,     // evidence at the same place again and again: the download ends there
   };
 
-  // The header was taken: the download of its records begins with block 0.
-  // `headersOwed` header requests sent after the one answered may still be
-  // answered (asked again while the header was late); requests sent before
-  // belong to an earlier exchange and were answered before the header.
-  void start(std::size_t headersOwed = 0);
-  // The download ended (last block) or was abandoned; every later block
-  // reply is dropped.
+  // What to do with a reply (or at a re-send tick), as one decision.
+  struct Step {
+    Note note = Note::None;
+    // Store these bytes as block `taken` (the reply, or one held earlier).
+    std::optional<std::int64_t> taken;
+    std::vector<std::uint8_t> bytes;
+    // The blocks from this one on are no longer the download's (Evidence);
+    // with Stopped, the download keeps only the blocks before it.
+    std::optional<std::int64_t> dropFrom;
+    // Requests to send now, in this order (blocks, or kHeader).
+    std::vector<std::int64_t> requests;
+    // The requests ask again for what brought nothing usable: they count
+    // toward the bound of sendings in a row.
+    bool again = false;
+    bool complete() const { return note == Note::Complete; }
+    bool stopped() const { return note == Note::Stopped; }
+    // Nothing to do: a reply dropped that changes nothing to come.
+    bool idle() const { return !taken && !dropFrom && requests.empty() && !complete() && !stopped(); }
+    // One block asked and nothing else but storing what was taken: the
+    // request the line thread may send itself the moment the reply is whole.
+    bool asksOneBlock() const {
+      return requests.size() == 1 && requests.front() != kHeader && !again && !dropFrom && !complete() &&
+             !stopped();
+    }
+  };
+
+  // The header was taken, and its record count: the download of its blocks
+  // begins (the Step asks for block 0; nothing for a measurement without
+  // records). `headersOwed` header requests sent after the one answered may
+  // still be answered (asked again while the header was late); requests
+  // sent before belong to an earlier exchange and were answered before it.
+  Step start(std::int64_t recordCount, std::size_t headersOwed = 0);
+  // The download ended or was abandoned; every later reply is dropped.
   void stop();
   bool active() const { return active_; }
-  // The block asked for now, or to be asked for next.
+  // The block asked for now, or to be asked next: the blocks before it are
+  // taken.
   std::int64_t block() const { return block_; }
+  // The first block of the doubt, while one is open.
+  std::optional<std::int64_t> doubt() const { return doubt_; }
+  // Every block is taken; the end check runs.
+  bool closing() const { return active_ && closing_; }
 
-  // A request for block() went to the meter (the first one, or again).
-  void requested() { requested(block_); }
-  // A request for block `blockNo` went to the meter: block(), or a block
-  // taken already or the header (kHeader) asked as a fence.
-  void requested(std::int64_t blockNo);
-  static constexpr std::int64_t kHeader = -1;
-  // A reply to a header request of this download came: the requests sent
-  // before it were answered or lost.
-  void headerAnswered();
-  // Which request a block reply with payload `p` answers.
-  Match match(Payload p);
-  // The reply `p`, matched as Current, was stored: the next block is the
-  // one to ask for.
-  void taken(Payload p);
+  // A request went out: a block (the one asked now, one taken already, or
+  // one asked again by a check) or the header (kHeader).
+  void requested(std::int64_t what);
+  // A reply to a data-block request, with payload `p`.
+  Step onBlock(Payload p);
+  // A reply to a header request of this download.
+  Step onHeader();
+  // The poll tick found the download waiting too long for an answer: what
+  // to ask again.
+  Step onResendTick();
 
-  // block() is to be asked now: it has not been asked yet, or no late
-  // answer is owed ahead of its requests and every one of them may have
-  // been answered by replies dropped as Late.
-  bool mayAsk() const;
-  // What to ask ahead of a re-send of block(), once per block: a block
-  // taken already whose bytes differ from the block taken last, else the
-  // header (kHeader); nothing when block() was fenced already.
-  std::optional<std::int64_t> fence() const;
   // Requests that may still be answered.
   std::size_t owed() const { return owed_.size(); }
-  // No block request may still be answered: after a header reply, every
-  // block reply (and any copy of one) sent before it has come.
-  bool settled() const;
-
   // A reply came that may answer no request: the meter answered one twice.
   bool doubled() const { return doubled_; }
-  // The first block taken whose bytes equal those of a block taken before
-  // it: where a copy may have been taken for the block asked. None when
-  // every block taken differs from those before it.
-  std::optional<std::int64_t> firstRepeat() const;
-  // Goes on from block `from` (a block taken already, or block()) once no
-  // request may still be answered: the blocks from there are asked again.
-  void restart(std::int64_t from);
 
   // Whether reply `p` may be an answer with the bytes `taken`: the same
   // bytes as far as both go (a reply cut short holds their start).
   static bool agrees(Payload p, const std::vector<std::uint8_t>& taken);
 
  private:
-  // Forgets the bytes of blocks taken that no request owed is for, but for
-  // the block taken last and the fence.
-  void forget();
+  enum class Mode {
+    Asking,    // the block asked now is awaited
+    Checking,  // a check runs: the blocks asked again, then the header
+    Quieting,  // after evidence: the header's reply is awaited, then the blocks are asked again
+  };
+  // One request owed. `expect`: the bytes its answer must agree with (a
+  // block taken, or a reply held for the block asked now); none for the
+  // block asked now, whose bytes are not known.
+  struct Owed {
+    std::int64_t block;
+    const std::vector<std::uint8_t>* expect;
+  };
+  struct Check {
+    std::int64_t block;
+    std::vector<std::uint8_t> expect;
+    bool answered = false;
+  };
+  struct Match {
+    enum Kind { Current, Late, Unasked } kind;
+    std::optional<std::size_t> check;  // Late: the check it answers
+  };
+
+  Match match(Payload p);
+  Step asking(Payload p);
+  Step checking(Payload p);
+  Step take(Payload p);
+  // The block taken: stored, and the next one (or the end check) asked.
+  Step taken(std::int64_t block, std::vector<std::uint8_t> bytes, Note note);
+  Step startCheck(std::vector<Check> checks, Note note);
+  Step checkDone();
+  Step evidence();
+  // A reply beyond the requests while a doubt is open.
+  Step beyondInDoubt(Payload p);
+  void openDoubt(std::int64_t at, const std::vector<std::uint8_t>& bytes);
+  Step retake();
+  // The block whose bytes equal `p` (other than block `at`), if any.
+  std::optional<std::int64_t> seenElsewhere(Payload p, std::int64_t at) const;
+  void see(Payload p, std::int64_t at);
+  const std::vector<std::uint8_t>* expectOf(std::int64_t block) const;
+  bool mayAsk() const;
+  std::optional<std::int64_t> fence() const;
+  bool lastBlock(std::int64_t block) const;
+  bool holdsBlock(std::int64_t block, std::size_t bytes) const;
 
   bool active_ = false;
+  std::int64_t records_ = 0;
+  Mode mode_ = Mode::Asking;
+  bool closing_ = false;  // every block taken: the check is the end check
   std::int64_t block_ = 0;
-  bool askedNow_ = false;          // block_ was asked
-  bool fencedNow_ = false;         // a fence was asked since
-  std::int64_t lateNow_ = 0;       // replies dropped as Late since then that may have answered it
-  std::deque<std::int64_t> owed_;  // the block (or kHeader) of each request owed, oldest first
-  std::map<std::int64_t, std::vector<std::uint8_t>> taken_;  // the bytes of blocks taken
-  std::int64_t fence_ = -1;  // a block taken whose bytes differ from the block taken after it
-  std::vector<std::uint64_t> sums_;  // a checksum of the bytes of every block taken, by block
-  bool doubled_ = false;             // a reply came that may answer no request
+  std::deque<std::int64_t> owed_;                 // the block (or kHeader) of each request owed, oldest first
+  std::vector<std::vector<std::uint8_t>> taken_;  // the bytes of blocks 0 .. block_-1
+  // Every block reply of this download, its attempts after evidence
+  // included: a checksum of its bytes and the block it was taken or held
+  // for (kHeader for one that answered no request, or came while the line
+  // was being quieted).
+  std::unordered_multimap<std::uint64_t, std::int64_t> seen_;
+
+  // Asking: the loss count of the block asked now.
+  bool askedNow_ = false;     // block_ was asked
+  bool fencedNow_ = false;    // a fence was asked since
+  std::int64_t lateNow_ = 0;  // replies dropped as late since then that may have answered it
+  std::int64_t fence_ = -1;   // a block taken whose bytes differ from the block taken after it
+
+  // The doubt, its check and the evidence.
+  std::optional<std::int64_t> doubt_;
+  // The bytes every block of the doubt holds, while they are all alike: a
+  // reply beyond the requests with these bytes displaced nothing but alike
+  // blocks.
+  std::optional<std::vector<std::uint8_t>> doubtBytes_;
+  std::vector<Check> checks_;
+  std::optional<std::vector<std::uint8_t>> held_;  // taken for block_ once the check holds
+  bool beyond_ = false;                            // Checking: a reply beyond the requests came
+  // Checking, Quieting: header requests owed that were sent before the
+  // check's (or the quiet's) own: their replies settle nothing of it.
+  std::size_t headersAhead_ = 0;
+  std::int64_t evidenceAt_ = -1;  // where the last evidence placed the first block in doubt
+  int retakes_ = 0;               // evidence at that place, in a row
+  bool doubled_ = false;
 };
 
 }  // namespace vkz

@@ -39,10 +39,8 @@ void Download::cancel() {
   s_.flow.stop();
   line_.stopLineThread();
   s_.headerAwaited = false;
-  s_.closing = false;
   s_.resends = 0;
   ++s_.run;
-  s_.blockPending = false;
   s_.blockRetry = 0;
 }
 
@@ -69,12 +67,9 @@ void Download::keep(std::int64_t kept) {
 }
 
 bool Download::mayResend() {
-  if (s_.resends >= kMaxResends) {
-    stopDownload();
-    return false;
-  }
-  ++s_.resends;
-  return true;
+  if (s_.resends < kMaxResends) return true;
+  stopDownload();
+  return false;
 }
 
 // The meter gave nothing usable for kMaxResends sendings in a row: the
@@ -97,21 +92,26 @@ void Download::stopDownload() {
 
 // ---- the header ------------------------------------------------------------------
 
-void Download::askHeader() {
+bool Download::askHeader() {
   s_.headerAwaited = true;
   s_.headerRetry = 0;
   logPoll(LogLevel::Info,
           [&] { return "header of stored measurement " + std::to_string(s_.entryNo) + " requested"; });
-  writeHeaderRequest();
+  return writeHeaderRequest();
 }
 
 // Writes a header request for the measurement downloaded, counted as owed
-// an answer until one comes.
-void Download::writeHeaderRequest() {
+// an answer from before the write (which lets the event loop turn, and a
+// quick meter's answer be decoded meanwhile) until one comes; a request
+// that did not go out is owed nothing.
+bool Download::writeHeaderRequest() {
   s_.headerAsked.push_back(s_.run);
   // A line that never answers piles up requests; only the newest matter.
   while (s_.headerAsked.size() > 64) s_.headerAsked.pop_front();
-  logUnsent(CmdReadRecordHeader(r_.line(), s_.entryNo), "header request");
+  const PortResult sent = CmdReadRecordHeader(r_.line(), s_.entryNo);
+  logUnsent(sent, "header request");
+  if (!sent && !s_.headerAsked.empty()) s_.headerAsked.pop_back();
+  return sent.ok();
 }
 
 // Reply 0x0E: the header.
@@ -128,8 +128,8 @@ void Download::headerReply(Payload p) {
   }
   if (asked != s_.run) return;
   if (!s_.headerAwaited) {
-    s_.flow.headerAnswered();
-    if (s_.closing && s_.flow.settled()) blocksSettled();
+    s_.blockRetry = 0;
+    applyReply(s_.flow.onHeader());
     return;
   }
   MeasurementData& m = r_.measurement;
@@ -138,7 +138,7 @@ void Download::headerReply(Payload p) {
     // Shorter than the header's layout: nothing is taken; ask again.
     logPoll(LogLevel::Warning,
             [&] { return "header reply of " + std::to_string(p.size()) + " bytes too short"; });
-    if (mayResend()) askHeader();
+    if (mayResend() && askHeader()) ++s_.resends;
     return;
   }
   headerTaken(m.header, decoded->recordCount);
@@ -148,7 +148,6 @@ void Download::headerTaken(const RecordHeader& header, std::int32_t n) {
   s_.headerAwaited = false;
   s_.headerRetry = 0;
   s_.resends = 0;
-  s_.redownloads = 0;
   logPoll(LogLevel::Info, [&] {
     return "header of stored measurement " + std::to_string(s_.entryNo) + ": " + std::to_string(n) +
            " records";
@@ -167,15 +166,14 @@ void Download::headerTaken(const RecordHeader& header, std::int32_t n) {
     // The first rows come a row interval after the header.
     display_.rowsShownNow();
     display_.showProgress(downloadProgressText(t.TxtLoad, 0, header.HeaderValue[kSlotRecordCount]));
+    line_.startLineThread();
     // This click's header requests still owed were asked again while its
     // header was late; their answers come ahead of any block's.
-    s_.flow.start(static_cast<std::size_t>(std::count(s_.headerAsked.begin(), s_.headerAsked.end(), s_.run)));
-    line_.startLineThread();
-    askBlock();
+    applyStep(s_.flow.start(
+        n, static_cast<std::size_t>(std::count(s_.headerAsked.begin(), s_.headerAsked.end(), s_.run))));
   } else {
     // No logged records: the measurement is complete with its header.
     s_.flow.stop();
-    s_.blockPending = false;
     display_.showMemoryMessage(t.TxtLoadComplete);
     if (list) list->downloadComplete();
     logPoll(LogLevel::Info, [] { return "download complete (no logged records)"; });
@@ -183,133 +181,200 @@ void Download::headerTaken(const RecordHeader& header, std::int32_t n) {
   hooks_.resumePolling();
 }
 
-// After the last block: the header asked once more. Its reply comes after
-// every answer to the requests before it, a copy of one included.
-void Download::askEndFence() {
-  s_.headerRetry = 0;
-  s_.flow.requested(BlockFlow::kHeader);
-  logPoll(LogLevel::Debug, [] { return "header asked after the last data block"; });
-  const ComPortAPI::QuietWrites quiet(r_.PortApi);
-  writeHeaderRequest();
-}
-
 // ---- the blocks ------------------------------------------------------------------
 
-// Asks for the block the download stands at: the first request, the next
-// block, or (`again`) once more: after a short reply, after a reply that
-// may have been its answer but was taken as the block before's, or the
-// poll tick's re-send.
-void Download::askBlock(bool again) {
-  // The receive ticks up to now have passed: the request is counted from
-  // now, as its answer will be.
-  hooks_.catchUp();
-  s_.blockPending = true;
-  // The re-send counts its ticks from this request.
-  s_.blockRetry = 0;
-  s_.flow.requested();
-  logPoll(LogLevel::Debug, [&] {
-    return "data block " + std::to_string(s_.flow.block()) + (again ? " asked again" : " requested");
-  });
-  if (blockRequestSent()) return;
-  // Armed before the write: a quick meter's answer may come while the write
-  // is under way.
-  armNextBlock();
-  const PortResult sent = CmdReadDataBlock(r_.line(), s_.flow.block());
-  if (!sent)
-    if (LineReader* lr = line_.lineThread()) lr->disarm();
-  logUnsent(sent, "data block request");
-}
-
-// Reply 0x12: a block of logged records. The one place that decides what a
-// block reply does (the line thread's judge below follows it).
+// Reply 0x12: a block of logged records, taken through the block flow's
+// step, the one place that decides what a block reply does (the line
+// thread's judge below takes it through the same step).
 void Download::dataBlockReply(Payload p) {
   // The re-send waits for poll ticks without block traffic: the meter is
   // still answering.
   s_.blockRetry = 0;
-  switch (s_.flow.match(p)) {
-    case BlockFlow::Match::Current:
-      break;
-    case BlockFlow::Match::Late:
-      // Taken as a late answer to the block before; when it may have been
-      // the answer to the block asked now, that block is asked again.
-      if (!s_.closing && s_.flow.mayAsk()) askBlock(true);
-      return;
-    case BlockFlow::Match::Unasked:
-      // An answer beyond the requests: the meter answered one of them twice.
-      // Whether a copy was taken for a block is settled after the last one.
-      logPoll(LogLevel::Warning, [&] {
-        return "data block reply dropped: no request may be answered by it (a reply came twice), at block " +
-               std::to_string(s_.flow.block());
-      });
-      return;
-  }
-
-  hooks_.pausePolling();
-  s_.blockPending = false;
-  const UiText& t = r_.texts;
-  const std::int64_t blockNo = s_.flow.block();
-  const auto block = DecodeDataBlock(blockNo, p, s_.context, t.TxtDB);
-  if (!block) {
-    // Shorter than the records it must hold: nothing is stored; ask again.
-    logPoll(LogLevel::Warning, [&] {
-      return "data block " + std::to_string(blockNo) + " reply of " + std::to_string(p.size()) +
-             " bytes too short";
-    });
-    if (mayResend()) askBlock(true);
-    hooks_.resumePolling();
-    return;
-  }
-  s_.resends = 0;
-  s_.flow.taken(p);
-  // The next block is asked for before this one is stored and shown: the
-  // meter sends it meanwhile, and the line does not wait for the grid.
-  if (!block->last) {
-    const std::uint64_t run = s_.run;
-    askBlock();
-    // The write let the event loop turn: a click on another measurement
-    // has ended this download, and its records belong to none.
-    if (s_.run != run) return;
-  }
-  store(*block, blockNo, p.size());
-  if (block->last) {
-    line_.stopLineThread();
-    display_.flushAll();
-    // Every block was taken; the download is complete once the header asked
-    // now shows every block request answered and no reply beyond them.
-    s_.closing = true;
-    askEndFence();
-  }
-  hooks_.resumePolling();
+  if (!s_.flow.active()) return;
+  BlockFlow::Step step = s_.flow.onBlock(p);
+  // The reply to the block asked now pauses polling while it is handled.
+  const bool current =
+      step.taken || step.note == BlockFlow::Note::Short || step.note == BlockFlow::Note::Held;
+  if (current) hooks_.pausePolling();
+  applyReply(std::move(step));
+  if (current) hooks_.resumePolling();
 }
 
-// The records of block `blockNo` (a reply of `bytes` bytes) into the
-// measurement, their rows and the progress to the display.
-void Download::store(const DataBlock& block, std::int64_t blockNo, std::size_t bytes) {
+// A reply that answers a request shows the meter answering: the sendings of
+// what brought nothing count from none again. A reply beyond the requests,
+// one cut short, a header whose check found answers missing, do not.
+void Download::applyReply(BlockFlow::Step step) {
+  using N = BlockFlow::Note;
+  switch (step.note) {
+    case N::Taken:
+    case N::Late:
+    case N::Held:
+    case N::Checked:
+    case N::Evidence:
+    case N::Retake:
+      s_.resends = 0;
+      break;
+    default:
+      break;
+  }
+  applyStep(std::move(step));
+}
+
+void Download::logStep(const BlockFlow::Step& s) const {
+  using N = BlockFlow::Note;
+  const std::string block = std::to_string(s_.flow.block());
+  const auto log = [](LogLevel level, const std::string& text) { logPoll(level, [&] { return text; }); };
+  switch (s.note) {
+    case N::Unasked:
+      log(LogLevel::Warning,
+          "data block reply dropped: no request may be answered by it (a reply came twice), at block " +
+              block);
+      break;
+    case N::Short:
+      log(LogLevel::Warning, "data block " + block + " reply too short, asked again");
+      break;
+    case N::Held:
+      log(LogLevel::Info, "data block " + block + " held until a check shows the line in step");
+      break;
+    case N::CheckAgain:
+      log(LogLevel::Info, "answers to the check of data block " + block + " lost, asked again");
+      break;
+    case N::Evidence:
+      log(LogLevel::Warning, "a data block reply came twice; data blocks from " +
+                                 std::to_string(*s.dropFrom) +
+                                 " may be misplaced, asked again once the line is quiet");
+      break;
+    case N::Retake:
+      log(LogLevel::Warning, "data blocks from " + block + " asked again");
+      break;
+    default:
+      break;
+  }
+}
+
+void Download::applyStep(BlockFlow::Step step) {
+  logStep(step);
+  if (step.stopped()) {
+    stopDoubled(*step.dropFrom);
+    return;
+  }
+  if (step.dropFrom) {
+    const std::int64_t records = recordsBefore(*step.dropFrom, s_.context.recordCount);
+    dropRecordsFrom(records);
+    s_.BytesLoaded = records * 8;
+    display_.showProgress(downloadProgressText(r_.texts.TxtLoad, s_.BytesLoaded,
+                                               r_.measurement.header.HeaderValue[kSlotRecordCount]));
+  }
+  if (step.complete()) {
+    line_.stopLineThread();
+    completeDownload();
+    return;
+  }
+  if (step.again && !mayResend()) return;
+  // The requests go out before the block is stored and shown: the meter
+  // sends the next one meanwhile, and the line does not wait for the grid.
+  if (!sendRequests(step)) return;
+  if (step.taken) store(*step.taken, step.bytes);
+  // The end check asks nothing the line thread could send.
+  if (s_.flow.closing()) line_.stopLineThread();
+}
+
+bool Download::sendRequests(const BlockFlow::Step& step) {
+  const std::uint64_t run = s_.run;
+  bool first = true, sent = false;
+  for (const std::int64_t what : step.requests) {
+    sent = sendRequest(what, first) || sent;
+    first = false;
+    // The write let the event loop turn: a click on another measurement
+    // has ended this download, and its records belong to none.
+    if (s_.run != run) return false;
+  }
+  // A sending of what brought nothing usable counts once it went out: a
+  // request the closed port did not take is no unanswered one.
+  if (sent && step.again) ++s_.resends;
+  // The line thread follows from here while the steps ask for one block.
+  if (!step.requests.empty()) armLineThread();
+  return true;
+}
+
+// One request of the flow: the header, or a block. The first request of a
+// step for a block reply may have gone out already, sent by the line thread
+// the moment the reply was whole: the bytes it wrote are compared with what
+// the step asks, logged as they went out, and counted as what they are.
+bool Download::sendRequest(std::int64_t what, bool first) {
+  const PortEntry* e = CurrentEntry(r_.link);
+  const std::string port = e ? e->PortName : std::string();
+  const auto request = what == BlockFlow::kHeader ? std::nullopt : DataBlockRequest(what);
+  if (const auto sent = first ? sentByLineThread() : std::nullopt) {
+    logLazy(LogArea::Link, LogLevel::Debug, [&] { return port + " > " + hexBytes(*sent); });
+    if (request && *sent == *request) {
+      s_.flow.requested(what);
+      return true;
+    }
+    // Never so while the thread takes the frame through the same step.
+    logPoll(LogLevel::Warning, [&] {
+      return "the line thread sent " + hexBytes(*sent) + " where the block flow asks for " +
+             (request ? hexBytes(*request) : std::string("the header"));
+    });
+    if (sent->size() > 5 && (*sent)[3] == 0x12) s_.flow.requested((*sent)[4] << 8 | (*sent)[5]);
+  }
+  // The engine writes: the thread's copy of the flow does not know this
+  // request, and stops following.
+  if (LineReader* lr = line_.lineThread(); lr && lr->disarm())
+    if (const std::size_t n = lr->forgetSent())
+      logPoll(LogLevel::Warning, [&] {
+        return std::to_string(n) + " block requests sent by the line thread were not the flow's";
+      });
+  // The receive ticks up to now have passed: the request is counted from
+  // now, as its answer will be.
+  hooks_.catchUp();
+  s_.blockRetry = 0;
+  if (what == BlockFlow::kHeader) {
+    logPoll(LogLevel::Debug, [] { return "header asked by the block flow"; });
+    // Nothing awaits its answer during the write.
+    const ComPortAPI::QuietWrites quiet(r_.PortApi);
+    const bool sent = writeHeaderRequest();
+    if (sent) s_.flow.requested(what);
+    return sent;
+  }
+  logPoll(LogLevel::Debug, [&] { return "data block " + std::to_string(what) + " requested"; });
+  const PortResult sent = CmdReadDataBlock(r_.line(), what);
+  logUnsent(sent, "data block request");
+  if (sent) s_.flow.requested(what);
+  return sent.ok();
+}
+
+// Block `blockNo`, taken with `bytes`, into the measurement, its rows and
+// the progress to the display.
+void Download::store(std::int64_t blockNo, const std::vector<std::uint8_t>& bytes) {
+  const auto block =
+      DecodeDataBlock(blockNo, Payload(bytes.data(), bytes.size()), s_.context, r_.texts.TxtDB);
+  if (!block) return;  // the flow takes only a reply that holds its records
+  logPoll(LogLevel::Debug, [&] { return "data block " + std::to_string(blockNo) + " taken"; });
   MeasurementData& m = r_.measurement;
-  s_.BytesLoaded += static_cast<std::int64_t>(bytes);
-  StoreRecords(block, m);
-  s_.stored =
-      recordsBefore(blockNo, s_.context.recordCount) + static_cast<std::int64_t>(block.records.size());
-  display_.showRecords(block.records);
+  const std::int64_t before = recordsBefore(blockNo, s_.context.recordCount);
+  s_.BytesLoaded = before * 8 + static_cast<std::int64_t>(bytes.size());
+  StoreRecords(*block, m);
+  s_.stored = before + static_cast<std::int64_t>(block->records.size());
+  display_.showRecords(block->records);
   display_.showProgress(
       downloadProgressText(r_.texts.TxtLoad, s_.BytesLoaded, m.header.HeaderValue[kSlotRecordCount]));
+  if (block->last) display_.flushAll();
 }
 
 namespace {
 
-// What the engine does with the reply to a block request, judged on the
-// line thread by the engine's own block flow, followed from the state it
-// had when the judge was armed: the next block is asked the moment the
-// reply that completes a block is whole, and a block asked again at once
-// where the engine asks it again (a reply taken as a late answer that may
-// have been its own). Followed from block to block while nothing else comes
-// between but the poll tick's model reply (the same model) and the clock;
-// any other reply, a short one and the last block's are left to the
-// engine.
-class NextBlockJudge {
+// The line thread's judge: a copy of the engine's block flow, taken when it
+// was armed, takes each block reply through the same step the engine takes
+// it through when it handles that frame, and sends the step's request the
+// moment the reply is whole, for as long as each step asks for one block and
+// nothing else. Nothing else comes between but the poll tick's model reply
+// (the same model) and the clock; any other reply, and any other step, is
+// left to the engine.
+class LineJudge {
  public:
-  NextBlockJudge(BlockFlow flow, std::int64_t recordCount, std::vector<std::uint8_t> model)
-      : flow_(std::move(flow)), recordCount_(recordCount), model_(std::move(model)) {}
+  LineJudge(BlockFlow flow, std::vector<std::uint8_t> model)
+      : flow_(std::move(flow)), model_(std::move(model)) {}
 
   LineReader::Answer operator()(const ReplyFrame& f) {
     using V = LineReader::Verdict;
@@ -325,86 +390,37 @@ class NextBlockJudge {
       default:
         return {V::Drop};
     }
-    switch (flow_.match(p)) {
-      case BlockFlow::Match::Unasked:
-        return {V::Pass};
-      case BlockFlow::Match::Late:
-        return flow_.mayAsk() ? ask() : LineReader::Answer{V::Pass};
-      case BlockFlow::Match::Current:
-        break;
-    }
-    const std::int64_t block = flow_.block();
-    if (!holdsBlock(block, p.size(), recordCount_) || isLastBlock(block, recordCount_)) return {V::Drop};
-    flow_.taken(p);
-    return ask();
+    const BlockFlow::Step step = flow_.onBlock(p);
+    if (step.idle()) return {V::Pass};
+    if (!step.asksOneBlock()) return {V::Drop};
+    auto request = DataBlockRequest(step.requests.front());
+    if (!request) return {V::Drop};
+    flow_.requested(step.requests.front());
+    return {V::Send, std::move(*request), true};
   }
 
  private:
-  LineReader::Answer ask() {
-    auto request = DataBlockRequest(flow_.block());
-    if (!request) return {LineReader::Verdict::Drop};
-    flow_.requested();
-    return {LineReader::Verdict::Send, std::move(*request), true};
-  }
-
   BlockFlow flow_;
-  std::int64_t recordCount_;
   std::vector<std::uint8_t> model_;
 };
 
 }  // namespace
 
-void Download::armNextBlock() {
+void Download::armLineThread() {
   LineReader* lr = line_.lineThread();
   if (!lr) return;
   if (!s_.flow.active() || !isSupportedModel(r_.polling.MeterModel)) {
     lr->disarm();
     return;
   }
-  lr->arm(line_.framesCut(), NextBlockJudge(s_.flow, s_.context.recordCount, ident_.modelReply()));
+  lr->arm(line_.framesCut(), LineJudge(s_.flow, ident_.modelReply()));
 }
 
-bool Download::blockRequestSent() {
+std::optional<std::vector<std::uint8_t>> Download::sentByLineThread() {
   LineReader* lr = line_.lineThread();
-  if (!lr) return false;
-  if (const auto frame = line_.handlingFrame(); frame && lr->takeSent(*frame)) {
-    const PortEntry* e = CurrentEntry(r_.link);
-    const auto request = DataBlockRequest(s_.flow.block());
-    logLazy(LogArea::Link, LogLevel::Debug, [&] {
-      return (e ? e->PortName : std::string()) + " > " + (request ? hexBytes(*request) : std::string());
-    });
-    // The line thread follows the exchange on its own while it can; once it
-    // has stopped, it is armed again from here.
-    if (!lr->armed()) armNextBlock();
-    return true;
-  }
-  if (lr->disarm()) {
-    lr->forgetSent();
-    logPoll(LogLevel::Warning,
-            [] { return "the line thread sent block requests the engine did not ask for"; });
-  }
-  return false;
-}
-
-// Every block request has been answered or lost. Without a reply beyond
-// them, or with one that no block was taken for, the measurement is whole;
-// else the blocks from the first that may be a copy are asked again, and
-// when the meter keeps answering twice, the download stops there.
-void Download::blocksSettled() {
-  s_.closing = false;
-  const std::optional<std::int64_t> from = s_.flow.doubled() ? s_.flow.firstRepeat() : std::nullopt;
-  if (s_.flow.doubled())
-    logPoll(LogLevel::Warning, [&] {
-      return "a data block reply came twice; " +
-             (from ? "data block " + std::to_string(*from) + " may be a copy of an earlier one"
-                   : std::string("no block was taken for the copy"));
-    });
-  if (!from)
-    completeDownload();
-  else if (s_.redownloads < kMaxRedownloads)
-    redownloadFrom(*from);
-  else
-    stopDoubled(*from);
+  const auto frame = line_.handlingFrame();
+  if (!lr || !frame) return std::nullopt;
+  return lr->takeSent(*frame);
 }
 
 void Download::completeDownload() {
@@ -421,20 +437,6 @@ void Download::dropRecordsFrom(std::int64_t index) {
   display_.dropRowsFrom(index);
 }
 
-void Download::redownloadFrom(std::int64_t block) {
-  ++s_.redownloads;
-  s_.resends = 0;
-  logPoll(LogLevel::Warning, [&] { return "data blocks from " + std::to_string(block) + " asked again"; });
-  const std::int64_t records = recordsBefore(block, s_.context.recordCount);
-  dropRecordsFrom(records);
-  s_.BytesLoaded = records * 8;
-  display_.showProgress(downloadProgressText(r_.texts.TxtLoad, s_.BytesLoaded,
-                                             r_.measurement.header.HeaderValue[kSlotRecordCount]));
-  s_.flow.restart(block);
-  line_.startLineThread();
-  askBlock();
-}
-
 // The meter keeps answering twice: the records before `block` are kept, as
 // a stopped download keeps them, and the user is told.
 void Download::stopDoubled(std::int64_t block) {
@@ -448,62 +450,37 @@ void Download::stopDoubled(std::int64_t block) {
   windows_.message(downloadDoubledText(kept, count), MessageIcon::Critical);
 }
 
-// Ahead of a block's first re-send: a block taken already whose bytes
-// differ from the block taken last, or the header again; its answer shows
-// which requests before it were answered and which lost. Nothing awaits
-// it, so its write lets no reply be handled in between.
-void Download::askFence() {
-  const auto fence = s_.flow.fence();
-  if (!fence) return;
-  s_.flow.requested(*fence);
-  logPoll(LogLevel::Debug, [&] {
-    return (*fence == BlockFlow::kHeader ? std::string("header") : "data block " + std::to_string(*fence)) +
-           " asked ahead of data block " + std::to_string(s_.flow.block()) + " again";
-  });
-  const ComPortAPI::QuietWrites quiet(r_.PortApi);
-  if (*fence == BlockFlow::kHeader)
-    writeHeaderRequest();
-  else
-    logUnsent(CmdReadDataBlock(r_.line(), *fence), "data block request");
-}
-
 // ---- the poll tick ---------------------------------------------------------------
 
-// The poll tick's re-send step: an outstanding block (or header) request is
-// sent again at its row's poll tick, kMaxResends times in a row at most; a
-// block behind a fence (BlockFlow::fence()). While the port's device is
-// gone nothing can be sent: the request stays due, counts for nothing, and
-// goes out at the first poll tick that finds the port open again.
+// The poll tick's re-send step: while the download waits for an answer
+// too long (its row of the table of timers), the block flow says what to
+// ask again (the block behind a fence, or the header of a check), at most
+// kMaxResends sendings in a row. While the port's device is gone nothing
+// can be sent: the request stays due, counts for nothing, and goes out at
+// the first poll tick that finds the port open again.
 void Download::pollTick(bool portGone) {
-  if (s_.blockPending) {
-    if (!s_.flow.active()) {
-      // No download waits for the block: its answer would be dropped.
-      s_.blockPending = false;
-      s_.blockRetry = 0;
-    } else if (resendDue(Timer::BlockResend, s_.blockRetry)) {
-      // A reply the line thread has answered already is the one awaited:
-      // it is handled first, as if it had been read before this tick.
-      if (LineReader* lr = line_.lineThread(); lr && lr->disarm()) {
-        hooks_.handleArrived();
-        if (!s_.blockPending || !resendDue(Timer::BlockResend, s_.blockRetry)) return;
-      }
-      if (portGone || !mayResend()) return;
-      askFence();
-      askBlock(true);
-    } else {
+  if (s_.flow.active()) {
+    if (!resendDue(Timer::BlockResend, s_.blockRetry)) {
       ++s_.blockRetry;
+      return;
     }
+    // A reply the line thread has answered already is the one awaited: it
+    // is handled first, as if it had been read before this tick.
+    if (LineReader* lr = line_.lineThread(); lr && lr->disarm()) {
+      hooks_.handleArrived();
+      if (!s_.flow.active() || !resendDue(Timer::BlockResend, s_.blockRetry)) return;
+    }
+    if (!portGone) applyStep(s_.flow.onResendTick());
     return;
   }
   s_.blockRetry = 0;
   // A header that did not come is asked again the same way (polling runs
-  // again once the link watchdog has seen the silent line), the one after
-  // the last block too.
-  if (s_.headerAwaited || s_.closing) {
+  // again once the link watchdog has seen the silent line).
+  if (s_.headerAwaited) {
     if (!resendDue(Timer::HeaderResend, s_.headerRetry))
       ++s_.headerRetry;
-    else if (!portGone && mayResend())
-      s_.closing ? askEndFence() : askHeader();
+    else if (!portGone && mayResend() && askHeader())
+      ++s_.resends;
   }
 }
 

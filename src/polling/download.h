@@ -6,11 +6,13 @@
 //
 // The meter answers one request at a time, in order, and nothing in a
 // header or data-block reply says which request it answers. The download
-// therefore keeps the requests it sent (BlockFlow, blockflow.h): a late
-// second answer to a re-sent request is dropped, a reply shorter than its
-// layout is asked for again, and a new click in the memory list ends the
-// download that was running, so no record is ever stored twice, in the
-// wrong row, or in another measurement. A request is sent again only so
+// therefore keeps the requests it sent, and one step of the block flow
+// (BlockFlow, blockflow.h) decides every block reply, for the engine and
+// for the line thread alike: a late second answer to a re-sent request is
+// dropped, a reply shorter than its layout is asked for again, a reply the
+// meter may have sent twice is checked before its block is kept, and a new
+// click in the memory list ends the download that was running, so no record
+// is ever stored twice, in the wrong row, or in another measurement. A request is sent again only so
 // often in a row: a meter that stops answering, or whose answers never
 // arrive whole, ends the download with a message instead of being asked
 // for ever. Requests that cannot go out because the port's device has gone
@@ -23,6 +25,8 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <vector>
 
 #include "polling/blockflow.h"
 #include "polling/blocks.h"
@@ -40,9 +44,9 @@ class Download {
   // most this many times in a row; then the download stops with a message.
   static constexpr int kMaxResends = 10;
   // A meter that answered a block request twice: the blocks from the first
-  // that may be misplaced are downloaded again at most this many times; then
-  // the download stops and keeps the records before that block.
-  static constexpr int kMaxRedownloads = 3;
+  // that may be misplaced are downloaded again at most this many times in a
+  // row; then the download stops and keeps the records before that block.
+  static constexpr int kMaxRedownloads = BlockFlow::kMaxRetakes;
 
   Download(const PollRecords& records, const PollWindows& windows, EngineHooks& hooks, LineControl& line,
            Display& display, const Identification& identification)
@@ -67,9 +71,9 @@ class Download {
   bool running() const { return s_.headerAwaited || s_.flow.active(); }
   // The logged records are being downloaded.
   bool receivingBlocks() const { return s_.flow.active(); }
-  // A data-block request is outstanding (the poll tick re-sends it), and
-  // the number of the block asked for last.
-  bool blockAwaited() const { return s_.blockPending; }
+  // A data-block answer is awaited (the poll tick asks again while it is
+  // late), and the number of the block asked for last.
+  bool blockAwaited() const { return s_.flow.active() && !s_.flow.closing(); }
   std::int64_t blockNo() const { return s_.flow.block(); }
   // The poll tick's re-send step; nothing is asked while `portGone` (the
   // port's device has gone and the port is closed).
@@ -85,35 +89,38 @@ class Download {
   void reset() { s_ = {}; }
 
  private:
-  // The header and its requests.
-  void askHeader();
-  void writeHeaderRequest();
-  void askEndFence();
+  // The header and its requests; each writes a request and says whether it
+  // went out (one that did not is owed no answer).
+  bool askHeader();
+  bool writeHeaderRequest();
   void headerTaken(const RecordHeader& header, std::int32_t count);
-  // The blocks and their requests.
-  void askBlock(bool again = false);
-  void store(const DataBlock& block, std::int64_t blockNo, std::size_t bytes);
-  void askFence();
-  void blocksSettled();
+  // What a step of the block flow says, for a reply (which, when it answers
+  // a request, shows the meter answering) or the poll tick: drop records,
+  // send requests (each counted by the flow once it went out), store what
+  // was taken, end the download.
+  void applyReply(BlockFlow::Step step);
+  void applyStep(BlockFlow::Step step);
+  void logStep(const BlockFlow::Step& step) const;
+  // False when the download ended meanwhile (the writes turn the event loop).
+  bool sendRequests(const BlockFlow::Step& step);
+  bool sendRequest(std::int64_t what, bool first);
+  void store(std::int64_t blockNo, const std::vector<std::uint8_t>& bytes);
   void completeDownload();
-  void redownloadFrom(std::int64_t block);
   void stopDoubled(std::int64_t block);
   void dropRecordsFrom(std::int64_t index);
-  // Counts one more sending of the awaited request; false when the bound is
-  // reached (the download has then been stopped).
+  // Whether another sending of what brought nothing usable may go out; when
+  // the bound is reached the download has been stopped.
   bool mayResend();
   void stopDownload();
   // The download is over: what is held back is shown, later replies are
   // dropped; the records it stored are kept (`kept`).
   void finish();
   void keep(std::int64_t kept);
-  // The line thread: armed to ask for the next block the moment the reply
-  // to the one just asked for is whole, as dataBlockReply() asks once it
-  // handles that reply (NextBlockJudge, download.cpp), and on from block to
-  // block; and whether the request askBlock() is about to send went out
-  // already, sent by the line thread for the frame being handled.
-  void armNextBlock();
-  bool blockRequestSent();
+  // The line thread, armed with a copy of the block flow to follow the
+  // exchange while each step asks for one block; the request it sent for
+  // the frame being handled, as it went out, if it sent one (then taken).
+  void armLineThread();
+  std::optional<std::vector<std::uint8_t>> sentByLineThread();
 
   struct State {
     // Header.
@@ -127,10 +134,7 @@ class Download {
     BlockContext context;  // what the record rows need of the header
     std::int64_t BytesLoaded = 0;
     std::int64_t stored = 0;      // records stored, from the first: what a download that stops keeps
-    bool closing = false;         // the last block came; the header is asked once more to settle the count
-    int redownloads = 0;          // blocks asked again after a reply came twice
-    bool blockPending = false;    // a data-block request is outstanding
-    std::int32_t blockRetry = 0;  // poll ticks since the last data-block request or re-send
+    std::int32_t blockRetry = 0;  // poll ticks since the download's last request or reply
 
     // Both: sendings of the awaited header or block that brought nothing
     // usable, in a row; and a number that changes whenever a download ends or

@@ -470,31 +470,21 @@ TEST_F(Download, PacedLineWithDoubledBlocks) {
   EXPECT_EQ(road_->messages(), QStringList{QStringLiteral("Get Memory Info OK !!!")});
 }
 
-// A meter that sends every block reply twice: its blocks are asked again a
-// bounded number of times; then the download stops with a message, keeps
-// only the rows before the first block that may hold a copy, and says so.
-TEST_F(Download, MeterThatSendsEveryBlockTwiceKeepsOnlyTheRowsBeforeACopy) {
+// A meter that sends every block reply twice: each copy is taken for the
+// next block, and the check when its run ends shows it; the blocks from it
+// are asked again, a block further each time. Every row is its own record,
+// and copies still on their way change nothing.
+TEST_F(Download, MeterThatSendsEveryBlockTwiceGivesEveryRowRight) {
   ASSERT_TRUE(start());
   meter().addMeasurement(shift(57, 3));
   ASSERT_TRUE(road_->loadMemoryList());
   meter().addFault(FaultRule::always(Fault::Duplicate, 0x12));
-  panel()->MSFlexGrid1->setRow(1);
-  panel()->MSFlexGrid1_Click();
-  ASSERT_TRUE(road_->until([&] { return road_->messages().size() == 2; }, 80000));
-  // Each pass takes one block more before the first copy.
-  const int kept = 10 * (1 + PollLoop::kMaxRedownloads);
-  EXPECT_EQ(road_->messages().last(),
-            QStringLiteral("Download stopped: the meter sent a data block twice, so the records after it "
-                           "could not be placed with certainty. %1 of 57 records kept.")
-                .arg(kept));
-  EXPECT_EQ(road_->recordRows(), road_->expectedRows(1).mid(0, kept));
-  EXPECT_EQ(State().measurement.PointValue1.size(), static_cast<std::size_t>(kept));
-  EXPECT_FALSE(State().poll.downloadRunning());
-  EXPECT_NE(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
-  EXPECT_TRUE(FormRegistry::find<DataListFrm>()->Toolbar1->isEnabled());
-  // Copies still on their way change nothing.
+  ASSERT_TRUE(road_->download(1, 120000));
+  EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
+  EXPECT_TRUE(road_->pointValuesMatch(1));
+  EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
   road_->passLongestWait();
-  EXPECT_EQ(road_->recordRows(), road_->expectedRows(1).mid(0, kept));
+  EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
 }
 
 // A meter that answers every request late (a slow adapter, a radio link):
@@ -624,7 +614,9 @@ TEST_F(Download, AlikeBlocksAreEachAskedOnce) {
   meter().clearLog();
   ASSERT_TRUE(road_->download(1));
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
-  EXPECT_EQ(meter().requestCount(0x12), 30u);
+  // The run of alike blocks is checked once: its last block asked again
+  // with the header after the last block.
+  EXPECT_EQ(meter().requestCount(0x12), 31u);
 }
 
 // The same over a meter whose delay wanders (100 to 1,500 ms) and loses
@@ -824,6 +816,8 @@ TEST_P(ResentBlock, IsStoredOnceAndTheNextBlockIsAskedAtOnce) {
   EXPECT_TRUE(State().poll.blockAwaited());
   ASSERT_TRUE(meter().waitForRequests(3, 0x12));
   EXPECT_EQ(meter().requests(0x12)[2].bytes, *DataBlockRequest(1));
+  // The header asked ahead of the re-send (the fence) is answered first.
+  reply(0x0E, header());
   const bool late = GetParam().secondAnswersCome;
   if (late) {
     reply(0x12, block(0));
@@ -851,17 +845,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, ResentBlock,
                          });
 
 // A paused span logs records that are all alike, so its blocks are byte
-// for byte the same: each is taken as it comes, nothing is asked twice.
+// for byte the same: each is taken as it comes, and the run checked once,
+// its last block asked again with the header after the last block.
 TEST_F(ScriptedMeter, BlocksThatAreTrulyAlikeAreTakenAtOnce) {
   listAndClick({std::vector<emu::Record>(30, emu::Record::make(0, 0, 0, 0, true))});
   reply(0x0E, header());
   for (unsigned b = 0; b < 3; ++b) reply(0x12, block(b));
+  reply(0x12, block(2));
   reply(0x0E, header());
   EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(entry_));
   // The meter's thread logs the requests as it reads them.
-  ASSERT_TRUE(meter().waitForRequests(3, 0x12));
-  EXPECT_EQ(meter().requestCount(0x12), 3u);
+  ASSERT_TRUE(meter().waitForRequests(4, 0x12));
+  EXPECT_EQ(meter().requestCount(0x12), 4u);
 }
 
 TEST_F(ScriptedMeter, AnswersToAnEarlierClickAreNotTaken) {

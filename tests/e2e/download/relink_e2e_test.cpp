@@ -163,13 +163,15 @@ TEST_F(Relink, DownloadGoesOnToEveryRowAfterAnUnplugOfHalfAMinute) {
   ASSERT_TRUE(road_->until([&] { return road_->recordRows().size() >= 60; }));
   test::LogCapture log({LogArea::Poll});
   ASSERT_TRUE(unplug());
+  // The rows held back for the display come out within a second.
+  road_->until([] { return false; }, 1000);
   const qsizetype rows = road_->recordRows().size();
   ASSERT_LT(rows, 300);
 
   // Half a minute without the meter: five times what kMaxResends re-sends
   // take on a silent line.
   EXPECT_GE(30000, 5 * PollLoop::kMaxResends * 3 * Panel::kPollTickMs);
-  road_->until([] { return false; }, 30000);
+  road_->until([] { return false; }, 29000);
   EXPECT_TRUE(State().poll.downloadRunning());
   EXPECT_TRUE(State().poll.blockAwaited());
   EXPECT_EQ(road_->messages(), listed);

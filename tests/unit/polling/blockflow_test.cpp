@@ -1,6 +1,7 @@
-// Which request a data-block reply answers, by bytes and counts alone: a
-// meter that answers late, answers lost, a block asked again, blocks byte
-// for byte alike, replies cut short.
+// Which request a data-block reply answers and what the download does
+// next, by bytes and counts alone: a meter that answers late, answers lost,
+// a block asked again, blocks byte for byte alike, replies cut short, and a
+// meter that answers twice, with and without a lost answer to even the count.
 #include "polling/blockflow.h"
 
 #include <gtest/gtest.h>
@@ -13,48 +14,88 @@
 namespace vkz {
 namespace {
 
-// A script of line events, one word each:
-//   r     the block asked for now is requested (the first time or again)
-//   X>C   reply with bytes X matched as the block asked now (then taken,
-//         unless cut short)
-//   X>L   matched as a late answer to the block taken before
-//   X>U   matched as no answer to anything asked
-//   ask   the block asked for now is to be asked (again)   hold  not
-//   f:N   the fence is block N (f:h the header); it is requested (ahead of
-//         a re-send)   nofence  there is none (the block was fenced)
-//   H     a reply to a header request
-//   rh    a header request (the one after the last block)
-//   settled  no block request owed   owing  some owed
-//   dbl   an answer beyond the requests came   once  none came
-//   rep:N the first block taken that repeats an earlier one is N (rep:-
-//         none)
-//   R:N   the blocks are asked again from block N
-// Payloads: A, B, C three different blocks; a = A cut short.
+// A script of line events, one word each. Every request a step names is
+// sent (requested) at once, as the download sends it.
+//   X>N[..]  a block reply with bytes X; N the step's note: T taken,
+//            L late (dropped), U beyond the requests, S cut short (asked
+//            again), H held for a check, C checked (the held reply taken),
+//            E evidence, X stopped; [..] the requests the step sends (h the
+//            header), when given
+//   h>N[..]  a header reply: - nothing, A check asked again, C checked, R
+//            the blocks asked again (retake), D complete
+//   t[..]    the poll tick's re-send
+//   r        the block asked now is requested once more (a bare re-send)
+//   n:N      the block asked now is N     d:N  the doubt opens at N (d:-)
+//   drop:N   the last step drops the blocks from N on
+// Payloads: A to F different blocks; a = A cut short.
 struct Script {
   const char* name;
+  int records;
   const char* events;
-  int blocksTaken;
 };
-
-std::vector<std::uint8_t> bytesOf(char id) {
-  std::vector<std::uint8_t> b(80);
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(id * 7 + i);
-  if (id == 'a') {
-    b = bytesOf('A');
-    b.resize(30);
-  }
-  return b;
-}
 
 void PrintTo(const Script& s, std::ostream* os) {
   *os << s.name;
+}
+
+std::vector<std::uint8_t> bytesOf(char id) {
+  if (id == 'a') {
+    std::vector<std::uint8_t> b = bytesOf('A');
+    b.resize(30);
+    return b;
+  }
+  std::vector<std::uint8_t> b(80);
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(id * 7 + i);
+  return b;
+}
+
+BlockFlow::Note noteOf(char c) {
+  using N = BlockFlow::Note;
+  switch (c) {
+    case 'T':
+      return N::Taken;
+    case 'L':
+      return N::Late;
+    case 'U':
+      return N::Unasked;
+    case 'S':
+      return N::Short;
+    case 'H':
+      return N::Held;
+    case 'C':
+      return N::Checked;
+    case 'A':
+      return N::CheckAgain;
+    case 'E':
+      return N::Evidence;
+    case 'R':
+      return N::Retake;
+    case 'D':
+      return N::Complete;
+    case 'X':
+      return N::Stopped;
+    default:
+      return N::None;
+  }
+}
+
+std::string requestsText(const std::vector<std::int64_t>& r) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < r.size(); ++i)
+    s += (i ? "," : "") + (r[i] == BlockFlow::kHeader ? std::string("h") : std::to_string(r[i]));
+  return s + "]";
 }
 
 class BlockFlowScripts : public ::testing::TestWithParam<Script> {};
 
 TEST_P(BlockFlowScripts, EveryReplyIsMatchedToItsRequest) {
   BlockFlow flow;
-  flow.start();
+  BlockFlow::Step last = flow.start(GetParam().records);
+  const auto send = [&](const BlockFlow::Step& s) {
+    for (std::int64_t r : s.requests) flow.requested(r);
+    last = s;
+  };
+  send(last);
   std::istringstream in(GetParam().events);
   std::string ev;
   int step = 0;
@@ -62,129 +103,132 @@ TEST_P(BlockFlowScripts, EveryReplyIsMatchedToItsRequest) {
     ++step;
     const std::string at = "event " + std::to_string(step) + " (" + ev + ")";
     if (ev == "r") {
-      flow.requested();
-    } else if (ev == "ask" || ev == "hold") {
-      ASSERT_EQ(flow.mayAsk(), ev == "ask") << at;
-    } else if (ev == "nofence") {
-      ASSERT_FALSE(flow.fence()) << at;
-    } else if (ev[0] == 'f') {
-      const auto fence = flow.fence();
-      ASSERT_TRUE(fence) << at;
-      ASSERT_EQ(*fence, ev == "f:h" ? BlockFlow::kHeader : std::stoll(ev.substr(2))) << at;
-      flow.requested(*fence);
-    } else if (ev == "H") {
-      flow.headerAnswered();
-    } else if (ev == "rh") {
-      flow.requested(BlockFlow::kHeader);
-    } else if (ev == "settled" || ev == "owing") {
-      ASSERT_EQ(flow.settled(), ev == "settled") << at;
-    } else if (ev == "dbl" || ev == "once") {
-      ASSERT_EQ(flow.doubled(), ev == "dbl") << at;
-    } else if (ev.rfind("rep:", 0) == 0) {
-      const auto rep = flow.firstRepeat();
-      if (ev == "rep:-")
-        ASSERT_FALSE(rep) << at;
+      flow.requested(flow.block());
+    } else if (ev.rfind("n:", 0) == 0) {
+      ASSERT_EQ(flow.block(), std::stoll(ev.substr(2))) << at;
+    } else if (ev.rfind("d:", 0) == 0) {
+      if (ev == "d:-")
+        ASSERT_FALSE(flow.doubt()) << at;
       else
-        ASSERT_EQ(rep, std::optional<std::int64_t>(std::stoll(ev.substr(4)))) << at;
-    } else if (ev.rfind("R:", 0) == 0) {
-      flow.restart(std::stoll(ev.substr(2)));
+        ASSERT_EQ(flow.doubt(), std::optional<std::int64_t>(std::stoll(ev.substr(2)))) << at;
+    } else if (ev.rfind("drop:", 0) == 0) {
+      ASSERT_EQ(last.dropFrom, std::optional<std::int64_t>(std::stoll(ev.substr(5)))) << at;
     } else {
-      const auto bytes = bytesOf(ev[0]);
-      const Payload p(bytes.data(), bytes.size());
-      const BlockFlow::Match want = ev[2] == 'C'   ? BlockFlow::Match::Current
-                                    : ev[2] == 'L' ? BlockFlow::Match::Late
-                                                   : BlockFlow::Match::Unasked;
-      ASSERT_EQ(flow.match(p), want) << at;
-      if (want == BlockFlow::Match::Current && ev[0] != 'a') flow.taken(p);
+      BlockFlow::Step s;
+      std::size_t rest = 1;
+      if (ev[0] == 't') {
+        s = flow.onResendTick();
+        ASSERT_TRUE(s.again) << at;
+      } else if (ev[0] == 'h') {
+        s = flow.onHeader();
+        rest = 3;
+        ASSERT_EQ(s.note, noteOf(ev[2])) << at;
+      } else {
+        const auto bytes = bytesOf(ev[0]);
+        s = flow.onBlock(Payload(bytes.data(), bytes.size()));
+        rest = 3;
+        ASSERT_EQ(s.note, noteOf(ev[2])) << at;
+        if (s.taken) ASSERT_EQ(s.bytes, bytes) << at;
+      }
+      if (rest < ev.size() && ev[rest] == '[') ASSERT_EQ(requestsText(s.requests), ev.substr(rest)) << at;
+      send(s);
     }
   }
-  EXPECT_EQ(flow.block(), GetParam().blocksTaken);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Line, BlockFlowScripts,
     ::testing::Values(
-        Script{"InOrder", "ask r A>C ask r B>C ask r C>C", 3},
-        // Blocks alike (a paused span): each is taken at once.
-        Script{"AlikeBlocksTakenAtOnce", "r A>C ask r A>C ask r A>C", 3},
-        // A late meter answers block 0 and its re-send: the second answer comes
-        // after block 1 is asked and is dropped. It might have been block 1's
-        // own answer (were block 1 alike and the first answer lost), so block
-        // 1 is asked again at once; its answer, which differs, is taken.
-        Script{"LateAnswerAfterTheNextBlockIsAsked", "r r A>C ask r A>L ask r B>C ask r B>L ask r C>C", 3},
+        Script{"InOrder", 30, "A>T[1] B>T[2] C>T[h] h>D"},
+        // A late meter answers block 0 and its re-send: the second answer
+        // comes after block 1 is asked and is dropped. It might have been
+        // block 1's own answer (were block 1 alike and the first answer
+        // lost), so block 1 is asked again at once.
+        Script{"LateAnswerAfterTheNextBlockIsAsked", 30, "r A>T[1] A>L[1] B>T[2] B>L[2] C>T[h] h>D"},
         // Block 0 asked three times, two answers lost: a reply that differs
         // from it is block 1's, and shows those answers lost.
-        Script{"LostAnswersShowWhenAnotherReplyComes", "r r r A>C ask r B>C ask r B>C", 3},
-        // After a re-send, a block alike to the one before may be either: its
-        // answer is taken as the late one, and the block asked again. So on
-        // through a run of alike blocks, one request more each.
-        Script{"AlikeAfterAResendCostsOneRequest", "r r A>C ask r A>L ask r A>C ask r A>L ask r A>C", 3},
-        // While a late answer is owed ahead of the block's requests, the next
-        // reply may still be that answer: the block is asked again only once
-        // none is left ahead.
-        Script{"AlikeAfterTwoResends", "r r r A>C ask r A>L hold A>L ask r A>C ask r B>C", 3},
-        // A reply cut short is no block: asked again. A late answer cut short
-        // is still that late answer.
-        Script{"CutShortAnswerIsAskedAgain", "r a>C ask r A>C ask r B>C", 2},
-        Script{"CutShortLateAnswer", "r r A>C ask r a>L ask r B>C", 2},
-        // Block 2's answer is lost; the poll tick's re-send goes behind a request
-        // for block 0, which differs from block 1. Block 0's answer shows the
-        // first request for block 2 lost: the count is exact again, and block
-        // 3, alike, is taken at once.
-        Script{"FenceShowsTheLostAnswer", "r A>C r B>C r f:0 nofence r A>L hold B>C ask r B>C", 4},
-        // Without the fence the count keeps the lost request owed: block 3,
-        // alike, costs a request more.
-        Script{"WithoutAFenceTheLostAnswerStaysOwed", "r A>C r B>C r r B>C ask r B>L ask r B>C", 4},
-        // While every block taken is alike, the header is the fence; then the
-        // block before the alike ones.
-        Script{"FenceIsTheBlockBeforeTheAlikeOnes", "r A>C r A>C f:h r B>C f:1 nofence A>L r B>C", 4},
-        Script{"HeaderReplyShowsTheLostAnswer", "r A>C r f:h r H A>C ask r A>C", 3},
-        // A reply when nothing may be answered is nobody's: before the first
-        // request, and a second reply to a block asked once.
-        Script{"NothingOwed", "A>U r A>C A>U ask r B>C B>U", 2},
-        // Block 0's answer doubled: the copy is taken for block 1 and every
-        // later block is the one before it. The surplus answer shows after
-        // the last block, before the header's reply, and block 1 is the
-        // first that repeats one before it.
-        Script{"CopyTakenForTheNextBlockShowsAfterTheLast",
-               "r A>C once r A>C r B>C rh C>U dbl H settled rep:1", 3},
-        // Asked again from there, the blocks are right and nothing is doubled.
-        Script{"AskedAgainFromTheFirstRepeat",
-               "r A>C r A>C r B>C rh C>U H rep:1 R:1 once rep:- r B>C r C>C rh H settled once rep:-", 3},
-        // The copy of the last block is taken for nothing: no block repeats.
-        Script{"CopyOfTheLastBlockTakenForNothing", "r A>C r B>C r C>C rh C>U H settled dbl rep:-", 3},
-        // Alike blocks (a steady level): nothing doubled, nothing to do; a
-        // copy among them may have been taken anywhere from block 1.
-        Script{"AlikeBlocksNotDoubled", "r A>C r A>C r A>C rh H settled once rep:1", 3},
-        Script{"AlikeBlocksDoubled", "r A>C r A>C r A>C r A>C rh A>U H settled dbl rep:1", 4},
+        Script{"LostAnswersShowWhenAnotherReplyComes", 30, "r r A>T[1] B>T[2] C>T[h] h>D"},
+        // A reply cut short is no block: asked again, a re-send. A late
+        // answer cut short is still that late answer.
+        Script{"CutShortAnswerIsAskedAgain", 20, "a>S[0] A>T[1] B>T[h] h>D"},
+        Script{"CutShortLateAnswer", 20, "r A>T[1] a>L[1] B>T[h] h>D"},
+        // Block 2's answer is lost; the poll tick's re-send goes behind a
+        // request for block 0, which differs from block 1. Block 0's answer
+        // shows the first request for block 2 lost: the next reply is block 2.
+        Script{"FenceShowsTheLostAnswer", 50, "A>T[1] B>T[2] t[0,2] A>L n:2 C>T[3] D>T[4] E>T[h] h>D"},
+        // While every block taken is alike, the header is the fence.
+        Script{"HeaderIsTheFenceWhileAllIsAlike", 30, "A>T[1] t[h,1] h>- A>T[2] d:1 A>T[2,h] A>L h>D"},
+        // Blocks alike (a paused span): taken as they come, the run checked
+        // once: when it ends, or at the end.
+        Script{"AlikeRunCheckedAtTheEnd", 30, "A>T[1] A>T[2] d:1 A>T[2,h] A>L h>D"},
+        Script{"AlikeRunCheckedWhenItEnds", 50,
+               "A>T[1] A>T[2] A>T[3] d:1 B>H[2,h] n:3 A>L h>C[4] d:- C>T[h] h>D"},
+        // After a re-send, a block alike to the one before may be either:
+        // taken as the late answer, and the block asked again.
+        Script{"AlikeAfterAResendCostsOneRequest", 30, "r A>T[1] A>L[1] A>T[2] A>L[2] A>T[2,h] A>L A>L h>D"},
+        // A check whose answer is lost is asked again.
+        Script{"CheckAnswerLost", 40, "A>T[1] A>T[2] A>T[3] B>H[2,h] h>A[2,h] A>L h>C[h] h>D"},
+        // A block alike to a far one is held and asked again: its second
+        // answer agrees, and it is taken.
+        Script{"AlikeToAFarBlock", 40, "A>T[1] B>T[2] A>H[2,h] A>L h>C[3] C>T[h] h>D"},
+        // The first block answered twice: the copy is taken for block 1 (an
+        // alike block as far as its bytes tell), block 1's answer ends the
+        // run and is held, and block 2's answer, on its way, disagrees with
+        // the check: evidence. Block 1 on is dropped and asked again once
+        // the header's reply shows the line quiet; the answers seen out of
+        // their place are checked when they come again.
+        Script{"FirstBlockAnsweredTwice", 40,
+               "A>T[1] A>T[2] d:1 B>H[1,h] C>E drop:1 n:1 B>L h>R[1] B>H[1,h] B>L h>C[2] C>H[2,h] C>L h>C[3] "
+               "D>T[h] h>D"},
+        // The same with block 2's answer lost, which evens the count: the
+        // check's answer disagrees all the same.
+        Script{"AnsweredTwiceThenALostAnswer", 40,
+               "A>T[1] A>T[2] B>H[1,h] B>E drop:1 h>R[1] B>H[1,h] B>L h>C[2] C>T[3] D>T[h] h>D"},
+        // A copy of block 0 that comes a second late, while block 3 is
+        // asked: held (its bytes are block 0's), and block 3's own answer,
+        // on its way, disagrees with it.
+        Script{"LateCopyOfAFarBlock", 50,
+               "A>T[1] B>T[2] C>T[3] A>H[3,h] D>E drop:3 D>L h>R[3] D>H[3,h] D>L h>C[4] E>T[h] h>D"},
+        // Block 0 asked again and its answer doubled: the copy is taken for
+        // block 1, and the second answer to block 1's request disagrees.
+        Script{
+            "CopyAfterAResend", 30,
+            "r A>T[1] A>L[1] A>T[2] B>H[1,h] B>E C>L B>L h>R[1] B>H[1,h] B>L h>C[2] C>H[2,h] C>L h>C[h] h>D"},
+        // The copy of the last block is taken for nothing: no block holds
+        // its bytes twice, the measurement stands.
+        Script{"CopyOfTheLastBlockTakenForNothing", 30, "A>T[1] B>T[2] C>T[h] C>U h>D"},
+        // The last block copied into its own place, then its own answer.
+        Script{"LastBlockAfterACopy", 30,
+               "A>T[1] B>T[2] B>T[2,h] d:2 C>E drop:2 h>R[2] C>H[2,h] C>L h>C[h] h>D"},
         // A late answer of the last block still owed when the header is
-        // asked: the header's reply settles only once it has come or been
-        // passed.
-        Script{"LateAnswerOfTheLastBlockBeforeTheHeader", "r A>C r r B>C rh owing B>L settled once H", 2},
-        // Block 0 asked again and its answer doubled: the copy is taken as
-        // the late answer, and the second answer for block 1.
-        Script{"CopyAfterAResend", "r r A>C ask r A>L ask r A>C r B>C rh B>U H settled dbl rep:1", 3}),
+        // asked: dropped, the header's reply completes.
+        Script{"LateAnswerOfTheLastBlockBeforeTheHeader", 20, "A>T[1] r B>T[h] B>L h>D"},
+        // A lost answer to the header after the last block: asked again.
+        Script{"LostEndHeader", 20, "A>T[1] B>T[h] t[h] h>D"},
+        // Evidence at the same place, again and again: the download ends
+        // there, keeping the blocks before it.
+        Script{"KeepsDoublingAtOnePlace", 30,
+               "A>T[1] A>T[2] B>H[1,h] C>E h>R[1] A>T[2] B>H[1,h] C>E h>R[1] A>T[2] B>H[1,h] C>E h>R[1] "
+               "A>T[2] B>H[1,h] C>X drop:1"}),
     [](const ::testing::TestParamInfo<Script>& i) { return std::string(i.param.name); });
 
 TEST(BlockFlow, NoDownloadTakesNothingAndANewOneForgetsTheOldRequests) {
   const auto bytes = bytesOf('A');
   const Payload p(bytes.data(), bytes.size());
   BlockFlow flow;
-  flow.requested();
-  EXPECT_EQ(flow.match(p), BlockFlow::Match::Unasked);
-  EXPECT_FALSE(flow.mayAsk());
-  flow.start();
-  flow.requested();
+  flow.requested(0);
+  EXPECT_EQ(flow.onBlock(p).note, BlockFlow::Note::Unasked);
+  EXPECT_TRUE(flow.onResendTick().requests.empty());
+  EXPECT_TRUE(flow.start(0).requests.empty());
+  EXPECT_FALSE(flow.active());
+  flow.start(30);
+  flow.requested(0);
+  flow.requested(0);
+  flow.start(30);
+  EXPECT_EQ(flow.owed(), 0u);
+  EXPECT_EQ(flow.onBlock(p).note, BlockFlow::Note::Unasked);
   flow.stop();
-  EXPECT_EQ(flow.match(p), BlockFlow::Match::Unasked);
-  EXPECT_FALSE(flow.mayAsk());
-  flow.start();
-  flow.requested();
-  flow.requested();
-  flow.start();
-  EXPECT_EQ(flow.owed(), 0);
-  EXPECT_TRUE(flow.mayAsk());
-  EXPECT_EQ(flow.match(p), BlockFlow::Match::Unasked);
+  EXPECT_EQ(flow.onBlock(p).note, BlockFlow::Note::Unasked);
 }
 
 }  // namespace

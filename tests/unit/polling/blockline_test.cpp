@@ -16,11 +16,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bytes.h"
-#include "fakelist.h"
 #include "emulator/protocol.h"
+#include "fakelist.h"
 #include "link/porttable.h"
 #include "polling/pollloop.h"
 #include "state/programstate.h"
@@ -41,10 +42,23 @@ struct Record {
 struct SimLine {
   const char* name;
   std::function<double(std::size_t reply, std::mt19937& rng)> delayMs;  // the reply's own delay
-  double lost = 0;    // share of the block answers lost on the line
-  double alike = 0;   // share of the blocks whose records equal the block before
-  int records = 300;  // records stored
+  double lost = 0;     // share of the block answers lost on the line
+  double alike = 0;    // share of the blocks whose records equal the block before
+  int records = 300;   // records stored
   double doubled = 0;  // share of the block answers the meter sends twice
+  // Block answers doubled (the n-th answer, 1-based: every `doubleEvery`-th,
+  // or the first), lost (every `loseEvery`-th), the copy leaving
+  // `copyDelayMs` after its answer, and a paused span of whole blocks alike
+  // (blocks [pausedFrom, pausedTo)).
+  int doubleEvery = 0;
+  bool doubleFirst = false;
+  int loseEvery = 0;
+  double copyDelayMs = 0;
+  int pausedFrom = 0, pausedTo = 0;
+  // Of the runs of a table of doubled answers (6 seeds, both roads), how
+  // many must complete: a meter that doubles now and then costs checks, one
+  // that keeps doubling at one place may end the download there.
+  int mustComplete = 12;
 };
 
 void PrintTo(const SimLine& l, std::ostream* os) {
@@ -78,6 +92,8 @@ class SimMeter final {
             static_cast<std::uint16_t>(level(rng_))}});
     }
     records_.resize(static_cast<std::size_t>(line.records));
+    for (int i = line.pausedFrom * 10; i < line.pausedTo * 10 && i < line.records; ++i)
+      records_[static_cast<std::size_t>(i)] = {{0x8000, 0, 0, 0}};
   }
 
   // The request frames written since the last call, each heard now.
@@ -109,6 +125,7 @@ class SimMeter final {
 
   // The reply frames whose last byte is through by now.
   std::vector<std::vector<std::uint8_t>> arrived() {
+    sendCopies(now);
     std::vector<std::vector<std::uint8_t>> out;
     while (!wire_.empty() && wire_.front().at <= now) {
       out.push_back(std::move(wire_.front().frame));
@@ -127,9 +144,9 @@ class SimMeter final {
         ++missing;
         continue;
       }
-      if (m.PointValue1[i] != (w[0] & 0x7FFF) / 10.0 ||
-          m.PointValue2[i] != w[1] / 10.0 || m.PointValue3[i] != w[2] / 10.0 ||
-          m.PointValue4[i] != w[3] / 10.0 || m.PointValue5[i] != ((w[0] & 0x8000) ? 1.0 : 0.0))
+      if (m.PointValue1[i] != (w[0] & 0x7FFF) / 10.0 || m.PointValue2[i] != w[1] / 10.0 ||
+          m.PointValue3[i] != w[2] / 10.0 || m.PointValue4[i] != w[3] / 10.0 ||
+          m.PointValue5[i] != ((w[0] & 0x8000) ? 1.0 : 0.0))
         ++wrong;
     }
     return wrong;
@@ -149,6 +166,7 @@ class SimMeter final {
     const double delay = line_.delayMs(replies_++, rng_);
     const std::uint8_t code = f[3];
     std::vector<std::uint8_t> payload;
+    bool lose = false, twice = false;
     if (code == 0x0E) {
       payload = header();
     } else if (code == 0x12 && f.size() >= 7) {
@@ -159,21 +177,39 @@ class SimMeter final {
         resentThisTick = true;
       }
       payload = block(f[4] << 8 | f[5]);
-      if (std::uniform_real_distribution<double>(0, 1)(rng_) < line_.lost) {
-        ++answersLost;
-        return;
-      }
+      const int n = ++blockAnswers_;
+      std::uniform_real_distribution<double> u(0, 1);
+      lose = u(rng_) < line_.lost || (line_.loseEvery > 0 && n % line_.loseEvery == 0);
+      twice = u(rng_) < line_.doubled || (line_.doubleEvery > 0 && n % line_.doubleEvery == 0) ||
+              (line_.doubleFirst && n == 1);
     } else {
       return;
     }
     const std::vector<std::uint8_t> frame = emu::makeReply(code, payload);
-    lineFree_ = std::max(lineFree_, had + delay) + static_cast<double>(frame.size()) * kByteMs;
-    wire_.push_back({lineFree_, frame});
-    // A copy right behind it.
-    if (code == 0x12 && line_.doubled > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < line_.doubled) {
-      ++answersDoubled;
-      lineFree_ += static_cast<double>(frame.size()) * kByteMs;
+    const double leaves = std::max(lineFree_, had + delay);
+    sendCopies(leaves);
+    // A lost answer went out all the same: it is lost on the line.
+    lineFree_ = std::max(lineFree_, leaves) + static_cast<double>(frame.size()) * kByteMs;
+    if (lose)
+      ++answersLost;
+    else
       wire_.push_back({lineFree_, frame});
+    // A copy right behind it, or later.
+    if (twice) {
+      ++answersDoubled;
+      copies_.push_back({std::max(lineFree_, leaves) + line_.copyDelayMs, frame});
+      if (line_.copyDelayMs == 0) sendCopies(lineFree_);
+    }
+  }
+  // The copies due to leave by `t` go on the line in turn.
+  void sendCopies(double t) {
+    std::stable_sort(copies_.begin(), copies_.end(),
+                     [](const Answer& a, const Answer& b) { return a.at < b.at; });
+    while (!copies_.empty() && copies_.front().at <= t) {
+      lineFree_ = std::max(lineFree_, copies_.front().at) +
+                  static_cast<double>(copies_.front().frame.size()) * kByteMs;
+      wire_.push_back({lineFree_, std::move(copies_.front().frame)});
+      copies_.pop_front();
     }
   }
   std::vector<std::uint8_t> header() const {
@@ -196,8 +232,10 @@ class SimMeter final {
   std::vector<std::uint8_t> written_;  // bytes of a frame not yet whole
   std::vector<Record> records_;
   std::size_t replies_ = 0;
+  int blockAnswers_ = 0;
   double lineFree_ = 0;
   std::deque<Answer> wire_;
+  std::deque<Answer> copies_;  // copies still to leave, with the moment they may
 };
 
 struct Outcome {
@@ -209,9 +247,28 @@ struct Outcome {
   int blockRequests = 0, pollResends = 0, answersLost = 0;  // re-send cycles of the poll tick
 };
 
+// The way a reply comes to the engine: handed to the port's receive buffer,
+// or written to the port (a pseudo-terminal), where the line thread reads
+// it while a download runs and asks the next block itself.
+enum class Road { Buffer, LineThread };
+
+// Writes a reply to the meter's end of the port and waits (at most a
+// second) until the program's end has it: the line thread's pieces, or the
+// port's descriptor readable.
+void writeToPort(const vkztest::TestPty& pty, const std::vector<std::uint8_t>& frame) {
+  pty.send(frame);
+  LineReader* lr = State().PortApi.Reader(1);
+  if (lr && lr->reading()) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!lr->pending() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  } else {
+    vkztest::waitReadable(State().PortApi.NativeHandle(1));
+  }
+}
+
 // The program clicks the stored measurement and the download runs to its
 // end (or its stop) on the simulated clock.
-Outcome download(const SimLine& line, unsigned seed) {
+Outcome download(const SimLine& line, unsigned seed, Road road = Road::Buffer) {
   test::resetProgram();
   LoadDefaultStrings(State().texts);
   // The port the engine writes to, where the simulated meter hears the
@@ -223,6 +280,7 @@ Outcome download(const SimLine& line, unsigned seed) {
   LinkState& link = State().link;
   EXPECT_EQ(OpenPort(State().line(), 1, kMeterLineSettings), -1);
   link.CurPort = 1;
+  State().poll.watchCurrentPort();
   State().polling.MeterModel = State().polling.PrevMeterModel = "VKZ 418";
   SimMeter meter(line, seed, pty);
   test::FakeList list;
@@ -239,8 +297,12 @@ Outcome download(const SimLine& line, unsigned seed) {
   for (long step = 1; !list.complete && !list.stopped && meter.now < 3600e3; ++step) {
     meter.now = static_cast<double>(step) * kStep;
     for (const std::vector<std::uint8_t>& f : meter.arrived()) {
-      auto& rx = link.PortTable[1].RxBuf;
-      rx.insert(rx.end(), f.begin(), f.end());
+      if (road == Road::LineThread) {
+        writeToPort(pty, f);
+      } else {
+        auto& rx = link.PortTable[1].RxBuf;
+        rx.insert(rx.end(), f.begin(), f.end());
+      }
       poll.bytesArrived();
       meter.hearWritten();
     }
@@ -275,22 +337,28 @@ Outcome download(const SimLine& line, unsigned seed) {
 
 class SimulatedMeter : public ::testing::TestWithParam<SimLine> {};
 
+const char* roadName(Road road) {
+  return road == Road::Buffer ? "replies handed to the buffer" : "replies read by the line thread";
+}
+
 TEST_P(SimulatedMeter, EveryRowIsTheMetersRecordOfItsNumber) {
   const SimLine& line = GetParam();
   const int blocks = (line.records + 9) / 10;
-  for (unsigned seed = 1; seed <= 6; ++seed) {
-    const Outcome o = download(line, seed);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + std::to_string(o.blockRequests) + " requests for " +
-                 std::to_string(blocks) + " blocks, " + std::to_string(o.pollResends) + " re-send cycles, " +
-                 std::to_string(o.answersLost) + " answers lost, " + std::to_string(o.seconds) + " s");
-    EXPECT_EQ(o.wrongRows, 0);
-    EXPECT_EQ(o.missingRows, 0);
-    EXPECT_TRUE(o.complete);
-    // However late the meter, the poll tick asks again at most every 400 ms
-    // while the answer is late, and a reply taken as a late answer asks
-    // again at most once per request still owed.
-    EXPECT_LT(o.blockRequests, blocks * 10);
-  }
+  for (const Road road : {Road::Buffer, Road::LineThread})
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      const Outcome o = download(line, seed, road);
+      SCOPED_TRACE(std::string(roadName(road)) + ", seed " + std::to_string(seed) + ": " +
+                   std::to_string(o.blockRequests) + " requests for " + std::to_string(blocks) + " blocks, " +
+                   std::to_string(o.pollResends) + " re-send cycles, " + std::to_string(o.answersLost) +
+                   " answers lost, " + std::to_string(o.seconds) + " s");
+      EXPECT_EQ(o.wrongRows, 0);
+      EXPECT_EQ(o.missingRows, 0);
+      EXPECT_TRUE(o.complete);
+      // However late the meter, the poll tick asks again at most every 400 ms
+      // while the answer is late, and a reply taken as a late answer asks
+      // again at most once per request still owed.
+      EXPECT_LT(o.blockRequests, blocks * 10);
+    }
 }
 
 std::mt19937::result_type draw(std::mt19937& rng, int lo, int hi) {
@@ -327,68 +395,115 @@ INSTANTIATE_TEST_SUITE_P(
         SimLine{"CableVeryLossyAllAlike", [](std::size_t, std::mt19937&) { return fixed(2); }, 0.3, 1.0}),
     [](const ::testing::TestParamInfo<SimLine>& i) { return std::string(i.param.name); });
 
-// A meter that sends some block answers twice, whatever the delays: a copy
-// is never kept as a record. The download completes with every record once
-// the blocks from the first that may hold a copy are asked again, or, when
-// the meter has doubled more answers than it may, stops keeping only the
-// records before that block.
+// A meter that sends some block answers twice, whatever the delays and
+// losses, alike blocks among them: a copy is never kept as a record. The
+// download completes with every record, or, when the meter keeps answering
+// twice at one place, stops keeping only the records before it.
 class DoubledAnswers : public ::testing::TestWithParam<SimLine> {};
 
 TEST_P(DoubledAnswers, NoCopyIsKeptAsARecord) {
   const SimLine& line = GetParam();
-  int doubled = 0;
-  for (unsigned seed = 1; seed <= 6; ++seed) {
-    const Outcome o = download(line, seed);
-    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + std::to_string(o.answersDoubled) + " answers doubled, " +
-                 std::to_string(o.blockRequests) + " requests, " + std::to_string(o.missingRows) +
-                 " records missing, " + std::to_string(o.seconds) + " s");
-    doubled += o.answersDoubled;
-    EXPECT_EQ(o.wrongRows, 0);
-    EXPECT_NE(o.complete, o.stopped);
-    if (o.complete) EXPECT_EQ(o.missingRows, 0);
-    if (o.answersDoubled <= PollLoop::kMaxRedownloads) EXPECT_TRUE(o.complete);
-  }
+  int doubled = 0, completed = 0;
+  for (const Road road : {Road::Buffer, Road::LineThread})
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      const Outcome o = download(line, seed, road);
+      SCOPED_TRACE(std::string(roadName(road)) + ", seed " + std::to_string(seed) + ": " +
+                   std::to_string(o.answersDoubled) + " answers doubled, " + std::to_string(o.answersLost) +
+                   " lost, " + std::to_string(o.blockRequests) + " requests, " +
+                   std::to_string(o.missingRows) + " records missing, " + std::to_string(o.seconds) + " s");
+      doubled += o.answersDoubled;
+      EXPECT_EQ(o.wrongRows, 0);
+      EXPECT_NE(o.complete, o.stopped);
+      if (o.complete) EXPECT_EQ(o.missingRows, 0);
+      completed += o.complete ? 1 : 0;
+    }
   EXPECT_GT(doubled, 0);
+  EXPECT_GE(completed, line.mustComplete);
+}
+
+SimLine doubling(SimLine line, int mustComplete) {
+  line.mustComplete = mustComplete;
+  return line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Delays, DoubledAnswers,
     ::testing::Values(
+        // One answer in 25 doubled, at random: the slower the meter, the
+        // more requests each check and retake costs, and the more of them a
+        // copy may hit; most downloads complete.
         SimLine{"Cable", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0.3, 300, 0.04},
         SimLine{"CableAllAlike", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 1.0, 300, 0.04},
-        SimLine{"Fixed900", [](std::size_t, std::mt19937&) { return fixed(900); }, 0, 0.3, 300, 0.04},
-        SimLine{"Random100To1500", [](std::size_t, std::mt19937& r) { return double(draw(r, 100, 1500)); }, 0,
-                0.3, 300, 0.04},
-        SimLine{"Alternating700And1500", [](std::size_t i, std::mt19937&) { return fixed(i % 2 ? 1500 : 700); },
-                0, 0.5, 300, 0.04},
-        SimLine{"CableEveryAnswerDoubled", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0.3, 300,
-                1.0}),
+        doubling({"Fixed900", [](std::size_t, std::mt19937&) { return fixed(900); }, 0, 0.3, 300, 0.04}, 10),
+        doubling({"Random100To1500", [](std::size_t, std::mt19937& r) { return double(draw(r, 100, 1500)); },
+                  0, 0.3, 300, 0.04},
+                 10),
+        doubling({"Random100To1500Lossy",
+                  [](std::size_t, std::mt19937& r) { return double(draw(r, 100, 1500)); }, 0.05, 0.3, 300,
+                  0.04},
+                 10),
+        doubling({"Alternating700And1500",
+                  [](std::size_t i, std::mt19937&) { return fixed(i % 2 ? 1500 : 700); }, 0, 0.5, 300, 0.04},
+                 10),
+        // Every answer doubled: the download ends where the meter keeps
+        // doubling, with every row it keeps right.
+        doubling({"CableEveryAnswerDoubled", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0.3, 300,
+                  1.0},
+                 0),
+        // The first answer doubled, one answer in 25 lost: the count is even
+        // again, only the bytes show the copy.
+        SimLine{"FirstDoubledOneIn25Lost", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0, 300, 0,
+                0, true, 25},
+        doubling({"Every4thDoubledEvery6thLost", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0.2,
+                  300, 0, 4, false, 6},
+                 0),
+        doubling({"Every4thDoubledEvery6thLostRandom25To375",
+                  [](std::size_t, std::mt19937& r) { return double(draw(r, 25, 375)); }, 0, 0.2, 300, 0, 4,
+                  false, 6},
+                 0),
+        // A paused span (blocks 11 to 20 alike) and one answer in 20 doubled.
+        SimLine{"PausedSpanOneIn20Doubled", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0, 300, 0,
+                20, false, 0, 0, 11, 21},
+        SimLine{"PausedSpanOneIn20DoubledSlow", [](std::size_t, std::mt19937&) { return fixed(300); }, 0.02,
+                0, 300, 0, 20, false, 0, 0, 11, 21},
+        // Every answer doubled, each copy a second late: copies come among
+        // later answers.
+        doubling({"EveryAnswerDoubledASecondLate", [](std::size_t, std::mt19937&) { return fixed(2); }, 0,
+                  0.2, 3000, 1.0, 0, false, 0, 1000},
+                 0),
+        SimLine{"OneIn10DoubledASecondLate",
+                [](std::size_t, std::mt19937& r) { return double(draw(r, 20, 200)); }, 0.02, 0.3, 300, 0.1, 0,
+                false, 0, 1000}),
     [](const ::testing::TestParamInfo<SimLine>& i) { return std::string(i.param.name); });
 
 // What a lost answer and an alike block cost on a quick line: a lost
 // answer one re-send cycle of the poll tick (at most 600 ms and the round
-// trip after it), an alike block nothing, or one request more while a
-// re-send may still be answered.
-TEST(SimulatedMeterCost, LostAnswerCostsOneResendCycleAndAlikeBlocksNothing) {
+// trip after it); a run of alike blocks one check, the run's last block
+// asked again once the run ends (here at the end, ahead of the header asked
+// after the last block all the same).
+TEST(SimulatedMeterCost, LostAnswerCostsOneResendCycleAndAlikeBlocksOneCheck) {
   struct Case {
     const char* name;
     double lost, alike;
   } const cases[] = {
       {"varied", 0, 0}, {"alike", 0, 1.0}, {"varied, lossy", 0.05, 0}, {"alike, lossy", 0.05, 1.0}};
+  // One block's request and answer on the quick line.
+  constexpr double kBlockRoundTrip = (7 + 85) * kByteMs / 1000 + 0.004;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SimLine quiet{"", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0, 500};
     SimLine line = quiet;
     line.lost = c.lost;
     line.alike = c.alike;
+    const int check = c.alike > 0 ? 1 : 0;
     for (unsigned seed = 1; seed <= 4; ++seed) {
       const Outcome o = download(line, seed), base = download(quiet, seed);
       ASSERT_TRUE(o.complete);
       EXPECT_EQ(o.wrongRows, 0);
       EXPECT_LE(o.pollResends, o.answersLost);
-      EXPECT_LE(o.seconds, base.seconds + 0.7 * o.answersLost);
+      EXPECT_LE(o.seconds, base.seconds + 0.7 * o.answersLost + check * kBlockRoundTrip);
       if (c.lost == 0) {
-        EXPECT_EQ(o.blockRequests, 50);
+        EXPECT_EQ(o.blockRequests, 50 + check);
       }
     }
   }

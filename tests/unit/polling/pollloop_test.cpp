@@ -521,8 +521,20 @@ class ReceiveClock : public PollLoopTest {
     rx.insert(rx.end(), frame.begin(), frame.end());
     poll().bytesArrived();
   }
+  // A port linked as COM1 on a pseudo-terminal, so requests go out (and
+  // are owed answers): the replies are still handed to the receive buffer.
+  void linkPort() {
+    dir.emplace();
+    pty.emplace();
+    ASSERT_TRUE(pty->ok());
+    dir->link("COM1", pty->slave());
+    ASSERT_EQ(OpenPort(State().line(), 1, kMeterLineSettings), -1);
+    poll().watchCurrentPort();
+  }
   const std::chrono::nanoseconds began{std::chrono::seconds(100)};
   std::chrono::nanoseconds now = began;
+  std::optional<vkztest::TempAppDir> dir;
+  std::optional<vkztest::TestPty> pty;
 };
 
 TEST_F(ReceiveClock, WakesOnlyWhenSomethingIsDueAndEveryWaitKeepsItsLength) {
@@ -626,7 +638,8 @@ TEST_F(ReceiveClock, FramePartlyInIsReadInOneGoWhenItsRestIsDue) {
   }
 }
 
-TEST_F(ReceiveClock, ProgressAndRowsAreShownSeldomAndWhileTheMeterSends) {
+TEST_F(ReceiveClock, ProgressAndRowsAreShownSeldom) {
+  linkPort();
   test::FakeList list;
   poll().windows.dataList = [&list] { return static_cast<DataListView*>(&list); };
   polling().MeterModel = polling().PrevMeterModel = "VKZ 418";
@@ -640,38 +653,29 @@ TEST_F(ReceiveClock, ProgressAndRowsAreShownSeldomAndWhileTheMeterSends) {
     return replyFrame(0x12, std::vector<std::uint8_t>(bytes, static_cast<std::uint8_t>(b + 1)));
   };
   const auto at = [&](int ms) { now = began + std::chrono::milliseconds(ms); };
-  auto& rx = State().link.PortTable[1].RxBuf;
 
-  // Held back: 10 ms after the last show, and at 60 ms too while the next
-  // request is on its way to the meter; a late block would be shown by the
-  // receive timer 250 ms on.
+  // The progress at most every 50 ms, the rows every 250 ms, whatever the
+  // replies' pace (the line thread asks for the next block meanwhile).
   at(10);
   reply(block(0, 80));
   EXPECT_EQ(view.memoryMessage, "Load ==> 0 / 35");
   EXPECT_TRUE(list.rows.empty());
-  EXPECT_EQ(view.wakeIn, 240);
+  EXPECT_EQ(view.wakeIn, 40);
+  wake();
+  EXPECT_EQ(view.memoryMessage, "Load ==> 10 / 35");
   at(60);
   reply(block(1, 80));
-  EXPECT_EQ(view.memoryMessage, "Load ==> 0 / 35");
-  // The next reply begins to arrive: the progress is shown (the rows only
-  // every 250 ms).
-  const std::vector<std::uint8_t> b2 = block(2, 80);
-  at(63);
-  rx.assign(b2.begin(), b2.begin() + 8);
-  poll().bytesArrived();
-  EXPECT_EQ(view.memoryMessage, "Load ==> 20 / 35");
-  EXPECT_TRUE(list.rows.empty());
-  rx.insert(rx.end(), b2.begin() + 8, b2.end());
-  poll().bytesArrived();
-  // Block 3 is late: the rows at 250 ms, the progress 250 ms after its
-  // last show.
-  EXPECT_EQ(view.wakeIn, 187);
-  wake();
-  EXPECT_EQ(list.rows.size(), 30u);
-  EXPECT_EQ(view.memoryMessage, "Load ==> 20 / 35");
+  at(70);
+  reply(block(2, 80));
+  EXPECT_EQ(view.memoryMessage, "Load ==> 10 / 35");
+  EXPECT_EQ(view.wakeIn, 30);
   wake();
   EXPECT_EQ(view.memoryMessage, "Load ==> 30 / 35");
-  EXPECT_EQ(now - began, std::chrono::milliseconds(313));
+  EXPECT_TRUE(list.rows.empty());
+  EXPECT_EQ(view.wakeIn, 150);
+  wake();
+  EXPECT_EQ(list.rows.size(), 30u);
+  EXPECT_EQ(now - began, std::chrono::milliseconds(250));
   // The last block shows everything at once; the header asked after it
   // completes the download.
   at(320);
@@ -690,6 +694,7 @@ TEST_F(ReceiveClock, ProgressAndRowsAreShownSeldomAndWhileTheMeterSends) {
 class EndedEarly : public ReceiveClock, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(EndedEarly, ShowsTheRowsThatArrived) {
+  linkPort();
   test::FakeList list;
   poll().windows.dataList = [&list] { return static_cast<DataListView*>(&list); };
   polling().MeterModel = polling().PrevMeterModel = "VKZ 418";
@@ -726,6 +731,7 @@ INSTANTIATE_TEST_SUITE_P(ReceiveClock, EndedEarly, ::testing::Values(false, true
 // list window how many, whether the user ends it or the engine gives it up,
 // and whether or not a data list window is there.
 TEST_F(ReceiveClock, StoppedDownloadKeepsExactlyTheRecordsItStored) {
+  linkPort();
   polling().MeterModel = polling().PrevMeterModel = "VKZ 418";
   Bytes header(536);
   header.le16(0, 2018).set(2, 5).set(3, 23).le32(72, 60).le16(532, 35);
