@@ -114,6 +114,11 @@ Panel::Panel(QWidget* parent) : QMainWindow(parent) {
   Timer3->setTimerType(Qt::PreciseTimer);
   Timer3->setSingleShot(true);
   connect(Timer3, &QTimer::timeout, this, &Panel::receiveTimerRanOut);
+  // The status bar's clock while polling is paused: runs only then.
+  PausedClock = new QTimer(this);
+  PausedClock->setObjectName(QStringLiteral("PausedClock"));
+  PausedClock->setInterval(kPollTickMs);
+  connect(PausedClock, &QTimer::timeout, this, &Panel::PausedClock_Timer);
   // The poll engine shows what it must through this window.
   PollLoop& poll = State().poll;
   poll.windows.main = this;
@@ -140,8 +145,10 @@ void Panel::setTimersFrozen(bool frozen) {
     Timer3->stop();
     // Timer1 keeps its enabled state as the pause switch, but must not fire.
     Timer1->blockSignals(true);
+    PausedClock->blockSignals(true);
   } else {
     Timer1->blockSignals(false);
+    PausedClock->blockSignals(false);
     // The receive timer again, for whatever is due.
     State().poll.receiveTimer();
   }

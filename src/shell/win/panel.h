@@ -10,12 +10,16 @@
 // through the window (PollView), the meter-name panel among it
 // (MeterNameView).
 #pragma once
+#include <QDateTime>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -123,6 +127,10 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // passed on its monotonic clock.
   void receiveTimerRanOut();
   bool pollingRunning() const;
+  // While polling is paused (a report being made, an exchange), the status
+  // bar's clock goes on: the PC clock the poll tick showed last, moved on by
+  // the time passed on the program's clock since (PausedClock, 200 ms).
+  void PausedClock_Timer();
 
   // --- what the poll engine shows (PollView) -----------------------------------
   void setStatusText(int panel, const std::string& text) override;
@@ -182,6 +190,7 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
   QTimer* Timer3 = nullptr;
+  QTimer* PausedClock = nullptr;
 
   std::int16_t PanelSplitDragging = 0;
   std::int16_t MemSplitDragging = 0;
@@ -225,6 +234,10 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // The window of the program standing over this one, which the client
   // area keeps clear of (none: null).
   QPointer<const QWidget> cover_;
+  // The PC clock the poll tick showed last (invalid: none yet, or not a
+  // time), and when on the program's clock.
+  QDateTime clockShown_;
+  std::chrono::nanoseconds clockShownAt_{};
   // The memory-list entry downloaded last: its Index and Date/Time texts.
   std::pair<QString, QString> shownMeasurement_;
 };
