@@ -471,3 +471,51 @@ TEST_F(ReportsRoad, AReportGoesOnWhileABoxOrADialogIsOpen) {
 
 }  // namespace
 }  // namespace vkz
+
+namespace vkz {
+namespace {
+
+TEST_F(ReportsRoad, TheFileListShowsTheReportsProgressWhateverIsOpenedIntoItMeanwhile) {
+  MsgBox::answers().push_back(MsgResult::No);  // the first measurement is not kept
+  ASSERT_TRUE(road.download(2, 60000));
+  MsgBox::resetTestRecords();
+  dl = FormRegistry::find<DataListFrm>();
+  ASSERT_NE(dl, nullptr);
+  const QString saved = q(path("long.vkz"));
+  MsgBox::fileAnswers().push_back(saved);
+  MsgBox::filterAnswers().push_back(1);
+  dl->Toolbar1_ButtonClick(QStringLiteral("save"));
+  MsgBox::fileAnswers().push_back(saved);
+  road.panel->Toolbar1_ButtonClick(QStringLiteral("Open"));
+  FileListFrm* first = FormRegistry::find<FileListFrm>();
+  ASSERT_NE(first, nullptr);
+  const QString own = first->windowTitle();
+
+  // As the report's progress first shows, the same file is opened again:
+  // the file list window is loaded afresh for it.
+  FileListFrm* second = nullptr;
+  std::optional<CaptionLog> log;
+  PressAtProgress open(first, [&] {
+    MsgBox::fileAnswers().push_back(saved);
+    road.panel->Toolbar1_ButtonClick(QStringLiteral("Open"));
+    second = FormRegistry::find<FileListFrm>();
+    if (second) log.emplace(second);
+  });
+  const std::string file = path("file.pdf");
+  PrinterSeam::answers().push_back({false, q(file), 1, QPageLayout::Portrait});
+  button(first->Toolbar1, "Print")->trigger();
+  ASSERT_TRUE(road.until([&] { return open.pressed; }));
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  ASSERT_TRUE(State().reportRunning) << "the report ended while the file was opened";
+  ASSERT_TRUE(reportEnded());
+  // The new window showed the report's progress to its end, then its own
+  // caption again.
+  EXPECT_TRUE(log->shown("100.0% Completed"));
+  EXPECT_EQ(second->windowTitle(), own);
+  EXPECT_TRUE(pdftest::qpdfClean(file));
+  expectNoMessage();
+}
+
+}  // namespace
+}  // namespace vkz
