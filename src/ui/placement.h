@@ -6,6 +6,7 @@
 // opens where the user cannot see it or reach its title bar.
 #pragma once
 
+class QMargins;
 class QPoint;
 class QSize;
 class QWidget;
@@ -52,6 +53,11 @@ ScreenRect ClientAreaClearOf(const ScreenRect& area, const ScreenRect& cover, in
 // `near`, or of the main screen).
 ScreenRect availableArea(const QWidget* w);
 ScreenRect availableAreaAt(const QPoint& near);
+
+// The frame a window manager puts around the top-level window `w` as the
+// platform tells it now (none before the window manager has framed it, and
+// none without a window manager).
+QMargins frameMargins(const QWidget* w);
 
 // The room a window manager's frame takes around a window's client area,
 // across and down: the window's own once it is shown, else that of the

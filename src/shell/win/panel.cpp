@@ -75,20 +75,7 @@ void StartMainWindow() {
   auto* panel = new Panel();
   panel->setAttribute(Qt::WA_DeleteOnClose);
   panel->MDIForm_Load();
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    panel->setFirstSize(screen->availableGeometry().size());
-  panel->show();
-  // Shown, the window's frame is known (a window manager may add it only
-  // once the event loop turns): the frame and the status bar come inside
-  // the screen too.
-  const QPointer<Panel> shown(panel);
-  const auto fit = [shown] {
-    if (!shown) return;
-    if (const QScreen* screen = shown->screen()) shown->setFirstSize(screen->availableGeometry().size());
-    placeWindow(shown, shown->pos(), shown->pos());
-  };
-  fit();
-  QTimer::singleShot(0, panel, fit);
+  panel->showOnScreen();
 }
 
 Panel::Panel(QWidget* parent) : QMainWindow(parent) {
@@ -365,6 +352,8 @@ void Panel::closeEvent(QCloseEvent* e) {
 void Panel::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   MDIForm_Resize();
+  // A window manager's frame comes with a move or a resize.
+  fitOnScreen();
 }
 
 // The docked parts: the strip across the top, the column on the left, the
@@ -403,14 +392,17 @@ void Panel::moveEvent(QMoveEvent* e) {
   QMainWindow::moveEvent(e);
   // The window over it stays where it is.
   if (cover_) placeColumn();
+  fitOnScreen();
 }
 
 void Panel::MDIForm_Resize() {
   if (inResize_) return;
   if (isMinimized()) return;
   try {
-    const QSize outer = frameGeometry().size();
-    const QSize frame = outer - size();
+    // The frame as the platform tells it now (a window manager puts it on
+    // after the window was first sized).
+    const QSize frame = frameExtra(this);
+    const QSize outer = size() + frame;
     // The screen's free area bounds the minimum (none known: no bound).
     const ScreenRect area = availableArea(this);
     const SizeTw screen = area.width > 0 ? SizeTw{twX(area.width), twY(area.height)}
@@ -453,6 +445,40 @@ void Panel::MDIForm_Resize() {
     logCaught(LogArea::Ui);
   }
   inResize_ = false;
+}
+
+void Panel::showOnScreen() {
+  fitting_ = true;
+  fittedFrame_.reset();
+  fitOnScreen();
+  show();
+  fitOnScreen();
+}
+
+void Panel::fitOnScreen() {
+  if (!fitting_ || inFit_) return;
+  // Maximised (a window manager's maximise, a double click on the title
+  // bar), the window is where the user wants it.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+    fitting_ = false;
+    return;
+  }
+  const QMargins frame = frameMargins(this);
+  if (fittedFrame_ == frame) return;
+  inFit_ = true;
+  fittedFrame_ = frame;
+  const ScreenRect area = availableArea(this);
+  setFirstSize(QSize(area.width, area.height));
+  // Its frame's top-left corner where it stands, or moved the least way
+  // that brings the frame inside the free area (placed by the window
+  // manager or the platform, it may stand anywhere).
+  if (isVisible()) {
+    const QPoint at = geometry().topLeft() - QPoint(frame.left(), frame.top());
+    placeWindow(this, at, at);
+  }
+  inFit_ = false;
+  // Framed by a window manager, the window is the user's to move and size.
+  if (!frame.isNull()) fitting_ = false;
 }
 
 void Panel::setFirstSize(const QSize& available) {

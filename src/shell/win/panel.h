@@ -64,6 +64,12 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // A double click on the empty client area: the meter-name panel's access
   // code.
   void MDIForm_DblClick();
+  // Shows the window as the program opens it: at the size it opens at on
+  // the screen's free area (setFirstSize), frame and status bar inside the
+  // free area. A window manager puts its frame on (and tells its size)
+  // only once the window is shown: until the window is framed, maximised
+  // or minimised, each change of its frame fits it again.
+  void showOnScreen();
   // Gives the window the size it opens at on a screen whose free area is
   // `available` pixels (PanelFirstSize), frame included: before it is
   // shown, and once more when it is, when its frame is known.
@@ -223,8 +229,15 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   bool treeBuilt() const;
   void runSettingNode(int index);
 
+  // The first fitting on the screen (showOnScreen): done with the frame
+  // the platform told.
+  void fitOnScreen();
+
   QWidget* client_ = nullptr;
   bool inResize_ = false;
+  bool fitting_ = false;
+  bool inFit_ = false;
+  std::optional<QMargins> fittedFrame_;
   // The release that ends a double click is not a click of its own.
   bool releaseEndsDoubleClick_ = false;
   bool frozen_ = false;
