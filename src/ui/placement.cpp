@@ -104,6 +104,11 @@ QSize frameExtra(const QWidget* w) {
   return widest;
 }
 
+QSize roomOnScreen(const QWidget* w, const QPoint& near) {
+  const ScreenRect area = availableAreaAt(near);
+  return (QSize(area.width, area.height) - frameExtra(w)).expandedTo(QSize(0, 0));
+}
+
 void placeWindow(QWidget* w, const QPoint& wanted, const QPoint& anchor) {
   const QSize outer = w->size() + frameExtra(w);
   const ScreenPos p =

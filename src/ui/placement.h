@@ -64,6 +64,10 @@ QMargins frameMargins(const QWidget* w);
 // program's windows already on the screen.
 QSize frameExtra(const QWidget* w);
 
+// The largest client area the top-level window `w` may take on the screen
+// under `near`: the screen's free area less its frame (frameExtra).
+QSize roomOnScreen(const QWidget* w, const QPoint& near);
+
 // Moves the top-level window `w` so that its frame's top-left corner stands
 // at `wanted`, or inside the free area of the screen under `anchor` (a point
 // of the window it goes beside) by PlaceInside.

@@ -49,6 +49,9 @@ namespace {
 // The size a child window of the client area was made at, kept on its
 // frame.
 constexpr char kDesignSize[] = "vkzDesignSize";
+// The minimum size a child window of the client area was made with, kept on
+// the window.
+constexpr char kDesignMinimum[] = "vkzDesignMinimum";
 
 // Design sizes (twips) the layout does not state otherwise.
 constexpr int kControlPicHeight = 1455;
@@ -501,6 +504,9 @@ bool Panel::eventFilter(QObject* o, QEvent* e) {
     // The client area takes its size from the window's own layout, which
     // may come after the window's resize (its first showing): lay out again.
     MDIForm_Resize();
+  } else if (o == MdiArea->viewport() && e->type() == QEvent::Resize) {
+    // Before the client area lays out its windows at its new size.
+    for (QMdiSubWindow* sub : MdiArea->subWindowList()) fitChildWindow(sub);
   } else if (o == MdiArea->viewport() && e->type() == QEvent::MouseButtonDblClick) {
     // The second press of a double click on the empty client area; its
     // release is no second click.
@@ -578,12 +584,38 @@ void Panel::showMdiChild(QWidget* w) {
     // behind it leave the most room (which may be out of sight).
     sub->move(0, 0);
   }
+  fitChildWindow(sub);
   if (w->windowState() & Qt::WindowMaximized)
     sub->showMaximized();
   else
     sub->show();
   w->show();
   MdiArea->setActiveSubWindow(sub);
+}
+
+void Panel::fitChildWindow(QMdiSubWindow* sub) {
+  QWidget* w = sub->widget();
+  if (!w) return;
+  QVariant design = w->property(kDesignMinimum);
+  if (!design.isValid()) {
+    design = w->minimumSize();
+    w->setProperty(kDesignMinimum, design);
+  }
+  // Its minimum (which also bounds it maximised) and its restored size no
+  // larger than the client area: the window's frame, title bar and buttons
+  // in sight; a window that needs more room scrolls to its controls.
+  const QSize room = MdiArea->viewport()->size();
+  const QMargins m = sub->contentsMargins();
+  const QSize inner = (room - QSize(m.left() + m.right(), m.top() + m.bottom())).expandedTo(QSize(0, 0));
+  w->setMinimumSize(design.toSize().boundedTo(inner));
+  if (sub->isMaximized() || sub->isMinimized()) return;
+  // Restored: at least its minimum (a client area that grew gives it back),
+  // at most the client area.
+  QRect g = sub->geometry();
+  g.setSize(g.size().expandedTo(w->minimumSize().grownBy(m)).boundedTo(room));
+  if (g.right() >= room.width()) g.moveLeft(std::max(0, room.width() - g.width()));
+  if (g.bottom() >= room.height()) g.moveTop(std::max(0, room.height() - g.height()));
+  if (g != sub->geometry()) sub->setGeometry(g);
 }
 
 }  // namespace vkz

@@ -35,6 +35,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMdiArea;
+class QMdiSubWindow;
 class QPushButton;
 class QSocketNotifier;
 class QStatusBar;
@@ -232,6 +233,8 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // The first fitting on the screen (showOnScreen): done with the frame
   // the platform told.
   void fitOnScreen();
+  // Keeps a window of the client area inside it (its size and minimum).
+  void fitChildWindow(QMdiSubWindow* sub);
 
   QWidget* client_ = nullptr;
   bool inResize_ = false;

@@ -121,8 +121,10 @@ TEST_F(PanelTest, WindowsCarryTheProgramsIcon) {
   EXPECT_EQ(p->windowIcon().availableSizes().value(0), QSize(256, 256));
 }
 
-// Restored from maximised, the data list window takes its design size, its
-// toolbar shows every button and its grids stand apart.
+// Restored from maximised, the data list window takes its design size, as
+// much of it as the client area holds (its frame and buttons in sight, its
+// controls a scroll away), its toolbar shows every button and its grids
+// stand apart.
 TEST_F(PanelTest, RestoredDataListKeepsItsDesignSizeAndLayout) {
   Panel* p = makePanel();
   p->setFirstSize(QSize(1366, 736));
@@ -136,8 +138,12 @@ TEST_F(PanelTest, RestoredDataListKeepsItsDesignSizeAndLayout) {
   EXPECT_TRUE(sub->isMaximized());
   sub->showNormal();
   settle();
-  EXPECT_NEAR(f->width(), pxX(13245), 1);
-  EXPECT_NEAR(f->height(), pxY(6705), 1);
+  const QSize room = p->mdiArea()->viewport()->size();
+  const QSize frame = sub->size() - f->size();
+  EXPECT_LT(room.width(), pxX(13245) + frame.width());  // this client area is narrower
+  EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(sub->geometry()));
+  EXPECT_NEAR(f->width(), std::min(pxX(13245), room.width() - frame.width()), 1);
+  EXPECT_NEAR(f->height(), std::min(pxY(6705), room.height() - frame.height()), 1);
   for (QAction* a : f->Toolbar1->actions())
     EXPECT_TRUE(f->Toolbar1->widgetForAction(a)->isVisible()) << a->data().toString().toStdString();
   const QWidget* grids[] = {f->VKZ418Grid, f->VKZ418PointGrid, f->MSFGridUserInfo};
