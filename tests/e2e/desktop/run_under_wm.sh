@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a test program on an X server of its own (Xvfb, screen WIDTHxHEIGHT)
+# under the openbox window manager, the way a user's desktop frames and
+# places the program's windows:
+#   run_under_wm.sh WIDTHxHEIGHT PROGRAM [ARGS...]
+# The program starts once the window manager has taken the screen (it has
+# set _NET_SUPPORTING_WM_CHECK on the root window); no fixed pause.
+set -euo pipefail
+if [ "${1:-}" = --inside ]; then
+  shift
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill "$wm" 2>/dev/null || true' EXIT
+  # The window manager is ready when it names its check window on the root;
+  # the bound only ends a run whose window manager never starts.
+  for _ in $(seq 600); do
+    if ! kill -0 "$wm" 2>/dev/null; then
+      echo "run_under_wm: openbox did not start" >&2
+      exit 1
+    fi
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "run_under_wm: no window manager" >&2; exit 1; }
+  QT_QPA_PLATFORM=xcb "$@"
+  exit $?
+fi
+screen="$1"
+shift
+for tool in xvfb-run openbox xprop; do
+  command -v "$tool" >/dev/null || { echo "run_under_wm: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+exec xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" "$0" --inside "$@"
