@@ -8,8 +8,8 @@
 // server and the window manager tell it, not as the program believes), each
 // window of the client area with its title bar and buttons in sight, and
 // every control of every window in sight in its window or a scroll away.
-// In English and in Portuguese; CTest runs it on 1366 x 768 and 1280 x 800
-// screens, and on 1366 x 768 at 125 % (QT_SCALE_FACTOR).
+// In English and in Portuguese; CTest runs it on 1366 x 768, 1280 x 800
+// and 1920 x 1080 screens, and at 125 % (QT_SCALE_FACTOR, QT_FONT_DPI).
 //
 // The test waits only for the window manager: until every window shown is
 // mapped and framed, and the X server's account of it agrees with the
@@ -44,6 +44,7 @@
 #include "settings/win/settingwindows.h"
 #include "settings/win/timerfrm.h"
 #include "settings/win/valuewindows.h"
+#include "shell/layout.h"
 #include "shell/win/helpfrm.h"
 #include "shell/win/languagefrm.h"
 #include "shell/win/panel.h"
@@ -55,6 +56,7 @@
 #include "ui/formregistry.h"
 #include "ui/listpos.h"
 #include "ui/msgbox.h"
+#include "ui/twips.h"
 #include "views/win/datalistfrm.h"
 #include "views/win/filelistfrm.h"
 #include "views/win/histogramfrm.h"
@@ -261,11 +263,13 @@ TEST_P(Desktop, TheMainWindowOpensWholeWithItsFrameAndStatusBar) {
   QPointer<Panel> panel = ThePanel();
   ASSERT_NE(panel, nullptr);
   expectOnTheScreen(QStringLiteral("main window as it opens"));
-  // Not a pixel of the work area's height lost: the frame stands at its
-  // bottom edge (the screens here are shorter than the window's own size).
+  // As tall as it opens on a screen of this size, frame included: no room
+  // lost to a frame counted twice.
   const std::optional<test::XWindowState> x = test::xWindowState(panel);
   ASSERT_TRUE(x.has_value());
-  EXPECT_EQ(x->outer().bottom(), test::xWorkArea().bottom());
+  const qreal scale = panel->windowHandle()->devicePixelRatio();
+  const int opens = std::min(pxY(kPanelDesignHeight), panel->screen()->availableGeometry().height());
+  EXPECT_NEAR(x->outer().height() / scale, opens, 1);
 
   // The window manager's maximise (as a double click on the title bar asks
   // it) is the user's: the window stays maximised, its status bar in sight.
