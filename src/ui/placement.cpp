@@ -87,7 +87,13 @@ QMargins frameMargins(const QWidget* w) {
   // _NET_FRAME_EXTENTS) whenever it puts it on, which the window reads
   // afresh.
   if (w && w->isWindow())
-    if (const QWindow* h = w->windowHandle()) return h->frameMargins();
+    if (const QWindow* h = w->windowHandle()) {
+      // Before the window manager has said (_NET_FRAME_EXTENTS), the platform
+      // may work the frame out from windows still being resized: a side less
+      // than nothing is no frame yet.
+      const QMargins m = h->frameMargins();
+      if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) return m;
+    }
   return {};
 }
 

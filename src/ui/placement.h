@@ -56,7 +56,9 @@ ScreenRect availableAreaAt(const QPoint& near);
 
 // The frame a window manager puts around the top-level window `w` as the
 // platform tells it now (none before the window manager has framed it, and
-// none without a window manager).
+// none without a window manager). While the window is being framed, the
+// platform may tell a passing frame: a window fitted to it is fitted again
+// when the frame changes.
 QMargins frameMargins(const QWidget* w);
 
 // The room a window manager's frame takes around a window's client area,

@@ -467,7 +467,12 @@ void Panel::fitOnScreen() {
     return;
   }
   const QMargins frame = frameMargins(this);
-  if (fittedFrame_ == frame) return;
+  if (fittedFrame_ == frame) {
+    // The frame it was fitted with, seen again once the window manager has
+    // done the fitting: the window is the user's to move and size from here.
+    if (!frame.isNull()) fitting_ = false;
+    return;
+  }
   inFit_ = true;
   fittedFrame_ = frame;
   const ScreenRect area = availableArea(this);
@@ -480,8 +485,6 @@ void Panel::fitOnScreen() {
     placeWindow(this, at, at);
   }
   inFit_ = false;
-  // Framed by a window manager, the window is the user's to move and size.
-  if (!frame.isNull()) fitting_ = false;
 }
 
 void Panel::setFirstSize(const QSize& available) {

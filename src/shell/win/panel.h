@@ -68,8 +68,10 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // Shows the window as the program opens it: at the size it opens at on
   // the screen's free area (setFirstSize), frame and status bar inside the
   // free area. A window manager puts its frame on (and tells its size)
-  // only once the window is shown: until the window is framed, maximised
-  // or minimised, each change of its frame fits it again.
+  // only once the window is shown: each change of its frame fits it again,
+  // until the window is maximised or minimised, or a move or resize after
+  // a fitting shows the frame it was fitted with (the window manager has
+  // done it; the window is the user's from then on).
   void showOnScreen();
   // Gives the window the size it opens at on a screen whose free area is
   // `available` pixels (PanelFirstSize), frame included: before it is

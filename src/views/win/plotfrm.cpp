@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -150,15 +151,27 @@ Plot::Plot() : FormWindow(&State().flags.PlotOpen) {
   Form_Resize();
 }
 
+namespace {
+// What the rule puts under the graph, in twips: its frame of controls and
+// the margins (the graph is the window's height less this).
+constexpr int kPlotGraphBelow = 3590;
+}  // namespace
+
 void Plot::Form_Resize() {
   if (isMinimized()) return;
   // The rule was drawn for the window's outer size, whose frame it allows
   // for at its bottom edge only by a margin smaller than a window manager's
   // frame: it is given the page (the client area) as the outer size, so no
   // frame of any window manager pushes the buttons off the window's bottom.
-  const QSize outer =
-      page_ ? page_->fillPage(QSize(pxX(kPlotMinimum.width), pxY(kPlotMinimum.height))) : size();
-  const TwipsSize s = atLeast({pixelsToTwipsX(outer.width()), pixelsToTwipsY(outer.height())}, kPlotMinimum);
+  // A window held lower than its minimum by a low screen: the graph gives
+  // up the height it lacks (down to half its own), so the controls under it
+  // stay in sight; below that the page scrolls.
+  TwipsSize minimum = kPlotMinimum;
+  if (page_)
+    minimum.height = std::clamp(twY(height()), kPlotGraphBelow + (kPlotMinimum.height - kPlotGraphBelow) / 2,
+                                kPlotMinimum.height);
+  const QSize outer = page_ ? page_->fillPage(QSize(pxX(minimum.width), pxY(minimum.height))) : size();
+  const TwipsSize s = atLeast({pixelsToTwipsX(outer.width()), pixelsToTwipsY(outer.height())}, minimum);
   const PlotLayout l = plotLayout(s.width, s.height);
   placeTwips(CWGraph1, l.graph);
   placeTwips(FrmGraphic, l.frmGraphic);

@@ -299,8 +299,16 @@ void Desktop::walkMeasurement() {
   dl->Toolbar1_ButtonClick(QStringLiteral("Plot"));
   dl->Option1[0]->click();
   dl->BtnSelectOK_Click();
-  ASSERT_NE(FormRegistry::find<Plot>(), nullptr);
+  Plot* plot = FormRegistry::find<Plot>();
+  ASSERT_NE(plot, nullptr);
   expectOnTheScreen(QStringLiteral("level graph"));
+  // Its buttons in sight as it opens, not a scroll away (the graph gives up
+  // the height a low screen lacks).
+  for (const QWidget* b : {static_cast<QWidget*>(plot->CmdReset), static_cast<QWidget*>(plot->CmdPrint)})
+    EXPECT_TRUE(plot->rect().contains(QRect(b->mapTo(plot, QPoint(0, 0)), b->size())))
+        << b->objectName().toStdString() << " at "
+        << rectText(QRect(b->mapTo(plot, QPoint(0, 0)), b->size())).toStdString() << " in the level graph's "
+        << rectText(plot->rect()).toStdString();
   dl->Toolbar1_ButtonClick(QStringLiteral("Ln"));
   dl->Option1[0]->click();
   dl->BtnSelectOK_Click();
