@@ -22,6 +22,13 @@ if [ "${1:-}" = --inside ]; then
     sleep 0.05
   done
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "run_under_wm: no window manager" >&2; exit 1; }
+  # Under AddressSanitizer (scripts/asan.sh): the X keyboard library hands
+  # strndup names that end at their length, not at a zero byte, which strndup
+  # allows but the sanitizer's strict string checks report; they are left
+  # out for the X platform alone.
+  if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+  fi
   QT_QPA_PLATFORM=xcb "$@"
   exit $?
 fi
