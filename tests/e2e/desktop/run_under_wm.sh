@@ -22,6 +22,10 @@ if [ "${1:-}" = --inside ]; then
     sleep 0.05
   done
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "run_under_wm: no window manager" >&2; exit 1; }
+  # The test's X server has no session bus: without an address, libdbus
+  # (which Qt's X platform asks for one) would try to launch a bus through
+  # the X server, and keeps a buffer of that attempt it never frees.
+  export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent}"
   # Under AddressSanitizer (scripts/asan.sh): the X keyboard library hands
   # strndup names that end at their length, not at a zero byte, which strndup
   # allows but the sanitizer's strict string checks report; they are left
