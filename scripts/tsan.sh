@@ -60,5 +60,5 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 "${RUN[@]}" cmake --build build-tsan --target "${TARGETS[@]}" -j"$JOBS"
 # Only the tests of the executables built here; the others are listed as
-# not built.
-"${RUN[@]}" ctest --test-dir build-tsan --output-on-failure -j"$JOBS" --timeout 300 -E '_NOT_BUILT$'
+# not built (and the window walk under a window manager is not built here).
+"${RUN[@]}" ctest --test-dir build-tsan --output-on-failure -j"$JOBS" --timeout 300 -E '_NOT_BUILT$|^e2e_desktop\.'
