@@ -7,6 +7,9 @@
 # change lands.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The packages, and the font metrics the manuals and the PDF reports are
+# made with (unpacked by the set-up, not kept in the repository).
+scripts/setup.sh
 JOBS="${VKZ_JOBS:-$(nproc)}"
 # Leaks are looked for too. Qt and fontconfig keep their caches until exit,
 # but still reachable from their globals, which is not a leak: nothing needs

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   qpdf poppler-utils xvfb xauth fonts-dejavu-core
+  openbox x11-utils libxcb1-dev
   libhpdf-dev
 )
 

@@ -29,6 +29,21 @@ class PanelView : public QScrollArea {
 
   QWidget* panel() const { return panel_; }
 
+  // The size a panel of at least `minimum` takes to fill the view: the
+  // view's whole room where the panel fits, less the room of the scroll bar
+  // the panel brings along one side where it is larger along the other.
+  QSize fillSize(QSize minimum) const;
+
+  // Moves the controls of `window` (its direct children that are not
+  // windows of their own) onto a page of its own named `pageName` in a view
+  // that fills the window, so that a window smaller than its layout scrolls
+  // to its controls. The controls keep their names, places and visibility.
+  // The window lays out the page (fillPage) as it lays out its controls.
+  static PanelView* takeIntoPage(QWidget* window, const QString& pageName);
+  // The view as large as its window, the page filling it but never smaller
+  // than `minimum`; the page's size.
+  QSize fillPage(QSize minimum);
+
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 

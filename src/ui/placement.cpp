@@ -1,9 +1,11 @@
 #include "ui/placement.h"
 
 #include <QApplication>
+#include <QMargins>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace vkz {
@@ -79,14 +81,38 @@ ScreenRect availableAreaAt(const QPoint& near) {
   return s ? fromRect(s->availableGeometry()) : ScreenRect{};
 }
 
+QMargins frameMargins(const QWidget* w) {
+  // The platform's own account: a widget keeps the frame it read at its
+  // last move or resize, but a window manager tells the frame (with
+  // _NET_FRAME_EXTENTS) whenever it puts it on, which the window reads
+  // afresh.
+  if (w && w->isWindow())
+    if (const QWindow* h = w->windowHandle()) {
+      // Before the window manager has said (_NET_FRAME_EXTENTS), the platform
+      // may work the frame out from windows still being resized: a side less
+      // than nothing is no frame yet.
+      const QMargins m = h->frameMargins();
+      if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) return m;
+    }
+  return {};
+}
+
 QSize frameExtra(const QWidget* w) {
-  auto extra = [](const QWidget* t) { return t->frameGeometry().size() - t->geometry().size(); };
+  auto extra = [](const QWidget* t) {
+    const QMargins m = frameMargins(t);
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
+  };
   if (w && w->isVisible()) return extra(w);
   QSize widest(0, 0);
   for (const QWidget* t : QApplication::topLevelWidgets())
     if (t != w && t->isVisible() && !(t->windowFlags() & Qt::FramelessWindowHint))
       widest = widest.expandedTo(extra(t));
   return widest;
+}
+
+QSize roomOnScreen(const QWidget* w, const QPoint& near) {
+  const ScreenRect area = availableAreaAt(near);
+  return (QSize(area.width, area.height) - frameExtra(w)).expandedTo(QSize(0, 0));
 }
 
 void placeWindow(QWidget* w, const QPoint& wanted, const QPoint& anchor) {

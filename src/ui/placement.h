@@ -6,6 +6,7 @@
 // opens where the user cannot see it or reach its title bar.
 #pragma once
 
+class QMargins;
 class QPoint;
 class QSize;
 class QWidget;
@@ -53,10 +54,21 @@ ScreenRect ClientAreaClearOf(const ScreenRect& area, const ScreenRect& cover, in
 ScreenRect availableArea(const QWidget* w);
 ScreenRect availableAreaAt(const QPoint& near);
 
+// The frame a window manager puts around the top-level window `w` as the
+// platform tells it now (none before the window manager has framed it, and
+// none without a window manager). While the window is being framed, the
+// platform may tell a passing frame: a window fitted to it is fitted again
+// when the frame changes.
+QMargins frameMargins(const QWidget* w);
+
 // The room a window manager's frame takes around a window's client area,
 // across and down: the window's own once it is shown, else that of the
 // program's windows already on the screen.
 QSize frameExtra(const QWidget* w);
+
+// The largest client area the top-level window `w` may take on the screen
+// under `near`: the screen's free area less its frame (frameExtra).
+QSize roomOnScreen(const QWidget* w, const QPoint& near);
 
 // Moves the top-level window `w` so that its frame's top-left corner stands
 // at `wanted`, or inside the free area of the screen under `anchor` (a point

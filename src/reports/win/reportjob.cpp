@@ -96,6 +96,7 @@ void ReportJob::look() {
 }
 
 void ReportJob::finish(const ReportResult& result) {
+  finished_ = true;
   look_.stop();
   if (thread_.joinable()) thread_.join();
   caption_.end();
@@ -113,8 +114,19 @@ void ReportJob::finish(const ReportResult& result) {
 }
 
 void ReportJob::waitAtQuit() {
+  // A job that has told its caller is already on its way out.
+  if (finished_) return;
   look_.stop();
   if (thread_.joinable()) thread_.join();
+  // The program is ending: no box and no viewer any more. The caption goes
+  // back, and the job, with its snapshot, its printer and what the caller
+  // handed it (the polling pause, the hourglass), is freed as the event
+  // loop's deferred deletions run after this signal.
+  caption_.end();
+  State().reportRunning = false;
+  done_ = nullptr;
+  make_ = nullptr;
+  deleteLater();
 }
 
 }  // namespace vkz

@@ -66,7 +66,8 @@ class ReportJob : public QObject {
   // The window thread: shows the progress; ends the job once the report has.
   void look();
   void finish(const ReportResult& result);
-  // The program ends: waits for the report, so its file is whole.
+  // The program ends: waits for the report, so its file is whole, and
+  // frees the job without telling the caller (no box opens at the end).
   void waitAtQuit();
 
   Make make_;
@@ -75,6 +76,7 @@ class ReportJob : public QObject {
   Handover handover_;
   QTimer look_;
   std::thread thread_;
+  bool finished_ = false;
 };
 
 }  // namespace vkz

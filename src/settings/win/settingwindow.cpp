@@ -102,8 +102,12 @@ void SettingWindow::Form_Resize() {
   // of its own, which centres the panel in it. A maximised window keeps
   // the size of the client area.
   step([&] {
-    const int dw = std::max(0, pxX(minW_) - width());
-    const int dh = std::max(0, pxY(minH_) - height());
+    // Never past the room of the client area it stands in: there the
+    // panel scrolls instead, the window's title bar and buttons in sight.
+    QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (outer != this && outer->parentWidget()) room = outer->parentWidget()->size();
+    const int dw = std::clamp(pxX(minW_) - width(), 0, std::max(0, room.width() - outer->width()));
+    const int dh = std::clamp(pxY(minH_) - height(), 0, std::max(0, room.height() - outer->height()));
     if ((dw > 0 || dh > 0) && !outer->isMaximized()) outer->resize(outer->width() + dw, outer->height() + dh);
   });
   step([&] {

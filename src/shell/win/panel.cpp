@@ -49,6 +49,9 @@ namespace {
 // The size a child window of the client area was made at, kept on its
 // frame.
 constexpr char kDesignSize[] = "vkzDesignSize";
+// The minimum size a child window of the client area was made with, kept on
+// the window.
+constexpr char kDesignMinimum[] = "vkzDesignMinimum";
 
 // Design sizes (twips) the layout does not state otherwise.
 constexpr int kControlPicHeight = 1455;
@@ -75,20 +78,7 @@ void StartMainWindow() {
   auto* panel = new Panel();
   panel->setAttribute(Qt::WA_DeleteOnClose);
   panel->MDIForm_Load();
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    panel->setFirstSize(screen->availableGeometry().size());
-  panel->show();
-  // Shown, the window's frame is known (a window manager may add it only
-  // once the event loop turns): the frame and the status bar come inside
-  // the screen too.
-  const QPointer<Panel> shown(panel);
-  const auto fit = [shown] {
-    if (!shown) return;
-    if (const QScreen* screen = shown->screen()) shown->setFirstSize(screen->availableGeometry().size());
-    placeWindow(shown, shown->pos(), shown->pos());
-  };
-  fit();
-  QTimer::singleShot(0, panel, fit);
+  panel->showOnScreen();
 }
 
 Panel::Panel(QWidget* parent) : QMainWindow(parent) {
@@ -114,6 +104,11 @@ Panel::Panel(QWidget* parent) : QMainWindow(parent) {
   Timer3->setTimerType(Qt::PreciseTimer);
   Timer3->setSingleShot(true);
   connect(Timer3, &QTimer::timeout, this, &Panel::receiveTimerRanOut);
+  // The status bar's clock while polling is paused: runs only then.
+  PausedClock = new QTimer(this);
+  PausedClock->setObjectName(QStringLiteral("PausedClock"));
+  PausedClock->setInterval(kPollTickMs);
+  connect(PausedClock, &QTimer::timeout, this, &Panel::PausedClock_Timer);
   // The poll engine shows what it must through this window.
   PollLoop& poll = State().poll;
   poll.windows.main = this;
@@ -140,8 +135,10 @@ void Panel::setTimersFrozen(bool frozen) {
     Timer3->stop();
     // Timer1 keeps its enabled state as the pause switch, but must not fire.
     Timer1->blockSignals(true);
+    PausedClock->blockSignals(true);
   } else {
     Timer1->blockSignals(false);
+    PausedClock->blockSignals(false);
     // The receive timer again, for whatever is due.
     State().poll.receiveTimer();
   }
@@ -358,6 +355,8 @@ void Panel::closeEvent(QCloseEvent* e) {
 void Panel::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   MDIForm_Resize();
+  // A window manager's frame comes with a move or a resize.
+  fitOnScreen();
 }
 
 // The docked parts: the strip across the top, the column on the left, the
@@ -396,14 +395,17 @@ void Panel::moveEvent(QMoveEvent* e) {
   QMainWindow::moveEvent(e);
   // The window over it stays where it is.
   if (cover_) placeColumn();
+  fitOnScreen();
 }
 
 void Panel::MDIForm_Resize() {
   if (inResize_) return;
   if (isMinimized()) return;
   try {
-    const QSize outer = frameGeometry().size();
-    const QSize frame = outer - size();
+    // The frame as the platform tells it now (a window manager puts it on
+    // after the window was first sized).
+    const QSize frame = frameExtra(this);
+    const QSize outer = size() + frame;
     // The screen's free area bounds the minimum (none known: no bound).
     const ScreenRect area = availableArea(this);
     const SizeTw screen = area.width > 0 ? SizeTw{twX(area.width), twY(area.height)}
@@ -448,6 +450,43 @@ void Panel::MDIForm_Resize() {
   inResize_ = false;
 }
 
+void Panel::showOnScreen() {
+  fitting_ = true;
+  fittedFrame_.reset();
+  fitOnScreen();
+  show();
+  fitOnScreen();
+}
+
+void Panel::fitOnScreen() {
+  if (!fitting_ || inFit_) return;
+  // Maximised (a window manager's maximise, a double click on the title
+  // bar), the window is where the user wants it.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) {
+    fitting_ = false;
+    return;
+  }
+  const QMargins frame = frameMargins(this);
+  if (fittedFrame_ == frame) {
+    // The frame it was fitted with, seen again once the window manager has
+    // done the fitting: the window is the user's to move and size from here.
+    if (!frame.isNull()) fitting_ = false;
+    return;
+  }
+  inFit_ = true;
+  fittedFrame_ = frame;
+  const ScreenRect area = availableArea(this);
+  setFirstSize(QSize(area.width, area.height));
+  // Its frame's top-left corner where it stands, or moved the least way
+  // that brings the frame inside the free area (placed by the window
+  // manager or the platform, it may stand anywhere).
+  if (isVisible()) {
+    const QPoint at = geometry().topLeft() - QPoint(frame.left(), frame.top());
+    placeWindow(this, at, at);
+  }
+  inFit_ = false;
+}
+
 void Panel::setFirstSize(const QSize& available) {
   const SizeTw s = PanelFirstSize(twX(available.width()), twY(available.height()));
   // The rule sizes the window with its frame; resize() sizes what is inside.
@@ -468,6 +507,9 @@ bool Panel::eventFilter(QObject* o, QEvent* e) {
     // The client area takes its size from the window's own layout, which
     // may come after the window's resize (its first showing): lay out again.
     MDIForm_Resize();
+  } else if (o == MdiArea->viewport() && e->type() == QEvent::Resize) {
+    // Before the client area lays out its windows at its new size.
+    for (QMdiSubWindow* sub : MdiArea->subWindowList()) fitChildWindow(sub);
   } else if (o == MdiArea->viewport() && e->type() == QEvent::MouseButtonDblClick) {
     // The second press of a double click on the empty client area; its
     // release is no second click.
@@ -545,12 +587,38 @@ void Panel::showMdiChild(QWidget* w) {
     // behind it leave the most room (which may be out of sight).
     sub->move(0, 0);
   }
+  fitChildWindow(sub);
   if (w->windowState() & Qt::WindowMaximized)
     sub->showMaximized();
   else
     sub->show();
   w->show();
   MdiArea->setActiveSubWindow(sub);
+}
+
+void Panel::fitChildWindow(QMdiSubWindow* sub) {
+  QWidget* w = sub->widget();
+  if (!w) return;
+  QVariant design = w->property(kDesignMinimum);
+  if (!design.isValid()) {
+    design = w->minimumSize();
+    w->setProperty(kDesignMinimum, design);
+  }
+  // Its minimum (which also bounds it maximised) and its restored size no
+  // larger than the client area: the window's frame, title bar and buttons
+  // in sight; a window that needs more room scrolls to its controls.
+  const QSize room = MdiArea->viewport()->size();
+  const QMargins m = sub->contentsMargins();
+  const QSize inner = (room - QSize(m.left() + m.right(), m.top() + m.bottom())).expandedTo(QSize(0, 0));
+  w->setMinimumSize(design.toSize().boundedTo(inner));
+  if (sub->isMaximized() || sub->isMinimized()) return;
+  // Restored: at least its minimum (a client area that grew gives it back),
+  // at most the client area.
+  QRect g = sub->geometry();
+  g.setSize(g.size().expandedTo(w->minimumSize().grownBy(m)).boundedTo(room));
+  if (g.right() >= room.width()) g.moveLeft(std::max(0, room.width() - g.width()));
+  if (g.bottom() >= room.height()) g.moveTop(std::max(0, room.height() - g.height()));
+  if (g != sub->geometry()) sub->setGeometry(g);
 }
 
 }  // namespace vkz

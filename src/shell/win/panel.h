@@ -10,12 +10,16 @@
 // through the window (PollView), the meter-name panel among it
 // (MeterNameView).
 #pragma once
+#include <QDateTime>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -32,6 +36,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMdiArea;
+class QMdiSubWindow;
 class QPushButton;
 class QSocketNotifier;
 class QStatusBar;
@@ -61,6 +66,14 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // A double click on the empty client area: the meter-name panel's access
   // code.
   void MDIForm_DblClick();
+  // Shows the window as the program opens it: at the size it opens at on
+  // the screen's free area (setFirstSize), frame and status bar inside the
+  // free area. A window manager puts its frame on (and tells its size)
+  // only once the window is shown: each change of its frame fits it again,
+  // until the window is maximised or minimised, or a move or resize after
+  // a fitting shows the frame it was fitted with (the window manager has
+  // done it; the window is the user's from then on).
+  void showOnScreen();
   // Gives the window the size it opens at on a screen whose free area is
   // `available` pixels (PanelFirstSize), frame included: before it is
   // shown, and once more when it is, when its frame is known.
@@ -124,6 +137,10 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // passed on its monotonic clock.
   void receiveTimerRanOut();
   bool pollingRunning() const;
+  // While polling is paused (a report being made, an exchange), the status
+  // bar's clock goes on: the PC clock the poll tick showed last, moved on by
+  // the time passed on the program's clock since (PausedClock, 200 ms).
+  void PausedClock_Timer();
 
   // --- what the poll engine shows (PollView) -----------------------------------
   void setStatusText(int panel, const std::string& text) override;
@@ -183,6 +200,7 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
   QTimer* Timer3 = nullptr;
+  QTimer* PausedClock = nullptr;
 
   std::int16_t PanelSplitDragging = 0;
   std::int16_t MemSplitDragging = 0;
@@ -216,8 +234,17 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   bool treeBuilt() const;
   void runSettingNode(int index);
 
+  // The first fitting on the screen (showOnScreen): done with the frame
+  // the platform told.
+  void fitOnScreen();
+  // Keeps a window of the client area inside it (its size and minimum).
+  void fitChildWindow(QMdiSubWindow* sub);
+
   QWidget* client_ = nullptr;
   bool inResize_ = false;
+  bool fitting_ = false;
+  bool inFit_ = false;
+  std::optional<QMargins> fittedFrame_;
   // The release that ends a double click is not a click of its own.
   bool releaseEndsDoubleClick_ = false;
   bool frozen_ = false;
@@ -227,6 +254,10 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // The window of the program standing over this one, which the client
   // area keeps clear of (none: null).
   QPointer<const QWidget> cover_;
+  // The PC clock the poll tick showed last (invalid: none yet, or not a
+  // time), and when on the program's clock.
+  QDateTime clockShown_;
+  std::chrono::nanoseconds clockShownAt_{};
   // The memory-list entry downloaded last: its Index and Date/Time texts.
   std::pair<QString, QString> shownMeasurement_;
 };

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSocketNotifier>
+#include <QTimeZone>
 #include <QTimer>
 
+#include "base/programclock.h"
 #include "shell/win/panel.h"
 #include "state/programstate.h"
 #include "ui/flexgrid.h"
@@ -45,10 +47,24 @@ void Panel::pollingSwitched(bool running) {
   if (running) {
     Timer1->start();
     Timer2->start();
+    PausedClock->stop();
   } else {
     Timer1->stop();
     Timer2->stop();
+    PausedClock->start();
   }
+}
+
+namespace {
+// The status bar's clock as the poll tick writes it: "2018 / 05 / 23   08:05:56".
+const QString kStatusClockFormat = QStringLiteral("yyyy / MM / dd   hh:mm:ss");
+}  // namespace
+
+void Panel::PausedClock_Timer() {
+  if (State().poll.running() || !clockShown_.isValid()) return;
+  const auto passed = std::chrono::duration_cast<std::chrono::seconds>(monotonicNow() - clockShownAt_);
+  const QString text = clockShown_.addSecs(passed.count()).toString(kStatusClockFormat);
+  if (statusPanelText(4) != text) setStatusPanelText(4, text);
 }
 
 void Panel::watchPort(int handle, bool enabled) {
@@ -67,6 +83,13 @@ void Panel::watchPort(int handle, bool enabled) {
 void Panel::setStatusText(int panel, const std::string& text) {
   // The engine writes the same link state at every receive tick.
   const QString t = q(text);
+  if (panel == 4) {
+    // Where the clock goes on from while polling is paused (a plain count
+    // of seconds: no time zone's change of hour in between).
+    const QDateTime shown = QDateTime::fromString(t, kStatusClockFormat);
+    clockShown_ = shown.isValid() ? QDateTime(shown.date(), shown.time(), QTimeZone::utc()) : QDateTime();
+    clockShownAt_ = monotonicNow();
+  }
   if (statusPanelText(panel) != t) setStatusPanelText(panel, t);
 }
 

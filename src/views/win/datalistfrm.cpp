@@ -179,6 +179,8 @@ DataListFrm::DataListFrm() : DataWindow(&State().flags.DataListFrmOpen) {
     LoadHeaderSelection(HeaderSelectionPath(), states);
     for (int n = 0; n < kHeaderItemFileFields; ++n) setCheckState(n, states[static_cast<size_t>(n)]);
   }
+  takeIntoPage();
+  ItemSSP->installEventFilter(this);
   Form_Resize();
 }
 
@@ -312,7 +314,11 @@ void installViewWindows() {
 
 void DataListFrm::Form_Resize() {
   if (isMinimized()) return;
-  const TwipsSize s = atLeast(twipsSize(this), kDataListMinimum);
+  // While the header-item panel shows, the page holds it whole (it is wider
+  // than the window's minimum): a narrow window scrolls to it.
+  TwipsSize minimum = kDataListMinimum;
+  if (ItemSSP && !ItemSSP->isHidden()) minimum.width = std::max(minimum.width, kItemPanelWidth + 100);
+  const TwipsSize s = pageSize(minimum);
   // The summary's labels and first channel whole; the record grid keeps a
   // record's number, time and first level whole (the rest a scroll away).
   applyLayout(dataListLayout(s.width, s.height, userInfoHeight(), gridNeed(VKZ418Grid, 2),
@@ -335,7 +341,7 @@ int DataListFrm::userInfoHeight() const {
 
 void DataListFrm::applyLayout(const DataListLayout& l) {
   layout_ = l;
-  const TwipsSize s = twipsSize(this);
+  const TwipsSize s = twipsSize(page());
   placeTwips(Toolbar1, {0, 0, s.width - 480, 360});
   placeTwips(Image1, {s.width - 420, 0, 360, 360});
   placeTwips(mem418frm, l.frame);
@@ -352,7 +358,7 @@ void DataListFrm::applyLayout(const DataListLayout& l) {
 
 void DataListFrm::dragSplitter(int x) {
   DataListLayout l = layout_;
-  dataListDrag(l, x, twipsSize(this).width);
+  dataListDrag(l, x, twipsSize(page()).width);
   layout_ = l;
   placeTwips(PicSplit, l.splitter);
   placeTwips(VKZ418PointGrid, l.records);
@@ -397,13 +403,13 @@ void DataListFrm::MSFGridUserInfo_DblClick() {
   MSFGridUserInfo->setCol(col);
   EditCol = col;
   EditRow = row;
-  EditGrid = new QLineEdit(this);
+  EditGrid = new QLineEdit(page());
   EditGrid->setObjectName(QStringLiteral("newtxt"));
   EditGrid->setText(MSFGridUserInfo->Text());
-  // Over the value cell, in the window's coordinates.
-  const QPoint at =
-      MSFGridUserInfo->mapTo(this, QPoint(pxX(MSFGridUserInfo->CellLeft()), pxY(MSFGridUserInfo->CellTop())));
-  const int visible = MSFGridUserInfo->width() - (at.x() - MSFGridUserInfo->mapTo(this, QPoint(0, 0)).x());
+  // Over the value cell, in the coordinates of the page the controls stand on.
+  const QPoint at = MSFGridUserInfo->mapTo(
+      page(), QPoint(pxX(MSFGridUserInfo->CellLeft()), pxY(MSFGridUserInfo->CellTop())));
+  const int visible = MSFGridUserInfo->width() - (at.x() - MSFGridUserInfo->mapTo(page(), QPoint(0, 0)).x());
   EditGrid->setGeometry(at.x(), at.y(), std::min(pxX(MSFGridUserInfo->CellWidth()), std::max(visible, 40)),
                         pxY(MSFGridUserInfo->CellHeight()));
   EditGrid->installEventFilter(this);
@@ -442,6 +448,8 @@ void DataListFrm::MSFGridUserInfo_Click() {
 }
 
 bool DataListFrm::eventFilter(QObject* o, QEvent* e) {
+  // The page takes the header-item panel's room while it shows.
+  if (o == ItemSSP && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)) Form_Resize();
   if (EditGrid && o == EditGrid) {
     if (e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);

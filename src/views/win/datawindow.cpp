@@ -3,7 +3,9 @@
 #include <QFrame>
 #include <QPushButton>
 
+#include "ui/panelview.h"
 #include "ui/splitbar.h"
+#include "ui/twips.h"
 #include "views/histogram.h"
 #include "views/win/histogramfrm.h"
 
@@ -13,6 +15,20 @@ DataWindow::DataWindow(std::int16_t* openFlag) : FormWindow(openFlag) {}
 
 void DataWindow::Show() {
   showDataWindow(this);
+}
+
+void DataWindow::takeIntoPage() {
+  pageView_ = PanelView::takeIntoPage(this, objectName() + QStringLiteral("Page"));
+}
+
+TwipsSize DataWindow::pageSize(TwipsSize minimum) {
+  if (!pageView_) return atLeast(twipsSize(this), minimum);
+  const QSize page = pageView_->fillPage(QSize(pxX(minimum.width), pxY(minimum.height)));
+  return atLeast({twX(page.width()), twY(page.height())}, minimum);
+}
+
+QWidget* DataWindow::page() const {
+  return pageView_ ? pageView_->panel() : const_cast<DataWindow*>(this);
 }
 
 void DataWindow::buildSplitter(QWidget* parent) {

@@ -23,6 +23,7 @@ class QToolBar;
 namespace vkz {
 
 class FlexGrid;
+class PanelView;
 class SplitBar;
 enum class HistResolution;
 
@@ -75,8 +76,22 @@ class DataWindow : public FormWindow<QWidget> {
   void buildSplitter(QWidget* parent);
   void buildPanels(QWidget* parent, int selectLeft, int resolutionLeft, int top);
 
+  // Once the controls are made: moves them onto a page of their own that
+  // scrolls where the window is smaller than their layout (a client area
+  // smaller than the window's minimum), so every control stays a scroll
+  // away and the window's own frame stays in sight.
+  void takeIntoPage();
+  // The page filling the window, never smaller than `minimum`: its size,
+  // which the window's layout takes.
+  TwipsSize pageSize(TwipsSize minimum);
+  // What the controls stand on: the page (the window itself before it has
+  // one).
+  QWidget* page() const;
+
  private:
   void histogram(HistResolution res);
+
+  PanelView* pageView_ = nullptr;
 };
 
 }  // namespace vkz

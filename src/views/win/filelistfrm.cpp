@@ -45,6 +45,7 @@ FileListFrm::FileListFrm() : DataWindow(&State().flags.FileListFrmOpen) {
   setUserInfoColumns(MSFUserInfo, 14);
   setRecordColumns(GridRecord, 19);
   MSFUserInfo->setRows(0);
+  takeIntoPage();
   Form_Resize();
 }
 
@@ -54,13 +55,13 @@ FileListFrm::~FileListFrm() = default;
 
 void FileListFrm::Form_Resize() {
   if (isMinimized()) return;
-  const TwipsSize s = atLeast(twipsSize(this), kFileListMinimum);
+  const TwipsSize s = pageSize(kFileListMinimum);
   applyLayout(fileListLayout(s.width, s.height));
 }
 
 void FileListFrm::applyLayout(const FileListLayout& l) {
   layout_ = l;
-  placeTwips(Toolbar1, {0, 0, twipsSize(this).width, 360});
+  placeTwips(Toolbar1, {0, 0, twipsSize(page()).width, 360});
   placeTwips(SSPVKZ418, l.panel);
   placeTwips(MSFUserInfo, l.userInfo);
   placeTwips(PicSplit, l.splitter);
@@ -73,7 +74,7 @@ void FileListFrm::applyLayout(const FileListLayout& l) {
 
 void FileListFrm::dragSplitter(int x) {
   FileListLayout l = layout_;
-  fileListDrag(l, x, twipsSize(this).width);
+  fileListDrag(l, x, twipsSize(page()).width);
   layout_ = l;
   placeTwips(PicSplit, l.splitter);
   placeTwips(GridRecord, l.records);

@@ -22,6 +22,7 @@
 #include "ui/graph.h"
 #include "ui/listpos.h"
 #include "ui/msgbox.h"
+#include "ui/panelview.h"
 #include "ui/placement.h"
 #include "ui/printer.h"
 #include "ui/qtext.h"
@@ -45,8 +46,12 @@ constexpr TrackMode kModes[7] = {TrackMode::None,   TrackMode::PanXY, TrackMode:
 Histogram::Histogram() : FormWindow(&State().flags.HistogramOpen) {
   setObjectName(QStringLiteral("Histogram"));
   setWindowTitle(QStringLiteral("Histogram"));
-  setMinimumTwips(this, kHistogramMinimum);
-  resizeTwips(this, kHistogramMinimum);
+  // Its minimum, and the size it opens at, no larger than the screen's free
+  // area less its frame: its controls scroll where the screen is smaller.
+  const QPoint near = mainWindowHost() ? mainWindowHost()->frameTopLeft() : QPoint();
+  const QSize design(pxX(kHistogramMinimum.width), pxY(kHistogramMinimum.height));
+  setMinimumSize(design.boundedTo(roomOnScreen(this, near)));
+  resize(minimumSize());
 
   Toolbar1 = new QToolBar(this);
   Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
@@ -98,18 +103,24 @@ Histogram::Histogram() : FormWindow(&State().flags.HistogramOpen) {
                                                                       : QStringLiteral("ABCDEFAA"))));
   }
   Picture1->raise();
+  page_ = PanelView::takeIntoPage(this, QStringLiteral("HistogramPage"));
   Form_Resize();
 }
 
 void Histogram::Form_Resize() {
   if (isMinimized()) return;
-  const QSize outer = isWindow() ? frameGeometry().size() : size();
+  // The rule's sizes are the window's outer ones, frame included.
+  const QSize frame = isWindow() ? frameExtra(this) : QSize();
+  const QSize page =
+      page_ ? page_->fillPage(QSize(pxX(kHistogramMinimum.width), pxY(kHistogramMinimum.height)) - frame)
+            : size();
+  const QSize outer = page + frame;
   const TwipsSize s =
       atLeast({pixelsToTwipsX(outer.width()), pixelsToTwipsY(outer.height())}, kHistogramMinimum);
   const HistogramLayout l = histogramLayout(s.width, s.height);
   // Along the top edge, as wide as the client area (the rule's width is the
   // window's outer one, frame included).
-  Toolbar1->setGeometry(0, 0, width(), pxY(l.toolbar.height));
+  Toolbar1->setGeometry(0, 0, page.width(), pxY(l.toolbar.height));
   placeTwips(CWG, l.graph);
   placeTwips(GridLn, l.table);
   for (int c = 0; c <= 10; ++c) GridLn->setColWidth(c, l.columnWidth);
@@ -152,7 +163,7 @@ void Histogram::Toolbar1_ButtonClick(const QString& key) {
     PrintResult r{PrintStatus::Cancelled, {}};
     if (printer) {
       CWG->replot();
-      r = printWidgetImage(*printer, this);
+      r = printWidgetImage(*printer, page_ ? page_->panel() : this);
     }
     Toolbar1->show();
     if (r.status == PrintStatus::Failed) MsgBox::show(r.message, MsgIcon::Critical);

@@ -17,6 +17,8 @@ class QToolBar;
 
 namespace vkz {
 
+class PanelView;
+
 class FlexGrid;
 class Graph;
 
@@ -33,6 +35,11 @@ class Histogram : public FormWindow<QWidget> {
   FlexGrid* GridLn = nullptr;
   QFrame* Picture1 = nullptr;
   QComboBox* Combo1 = nullptr;
+
+ private:
+  // The page the controls stand on, which scrolls where the window is
+  // smaller than its layout (a screen smaller than the window's minimum).
+  PanelView* page_ = nullptr;
 };
 
 // The captions of the window from the user-interface text table.

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "ui/graph.h"
 #include "ui/listpos.h"
 #include "ui/msgbox.h"
+#include "ui/panelview.h"
 #include "ui/placement.h"
 #include "ui/printer.h"
 #include "ui/qtext.h"
@@ -86,8 +88,12 @@ QString captionBeforeDash(const QString& caption) {
 Plot::Plot() : FormWindow(&State().flags.PlotOpen) {
   setObjectName(QStringLiteral("Plot"));
   setWindowTitle(QStringLiteral("Plot"));
-  setMinimumTwips(this, kPlotMinimum);
-  resizeTwips(this, kPlotMinimum);
+  // Its minimum, and the size it opens at, no larger than the screen's free
+  // area less its frame: its controls scroll where the screen is smaller.
+  const QPoint near = mainWindowHost() ? mainWindowHost()->frameTopLeft() : QPoint();
+  const QSize design(pxX(kPlotMinimum.width), pxY(kPlotMinimum.height));
+  setMinimumSize(design.boundedTo(roomOnScreen(this, near)));
+  resize(minimumSize());
 
   CWGraph1 = new Graph(this);
   CWGraph1->setObjectName(QStringLiteral("CWGraph1"));
@@ -141,13 +147,31 @@ Plot::Plot() : FormWindow(&State().flags.PlotOpen) {
   fillList(Combo1, items);
   setListHandler(Combo1, [this] { Combo1_Click(); });
   setListPosition(Combo1, 0);
+  page_ = PanelView::takeIntoPage(this, QStringLiteral("PlotPage"));
   Form_Resize();
 }
 
+namespace {
+// What the rule puts under the graph, in twips: its frame of controls and
+// the margins (the graph is the window's height less this).
+constexpr int kPlotGraphBelow = 3590;
+}  // namespace
+
 void Plot::Form_Resize() {
   if (isMinimized()) return;
-  const QSize outer = isWindow() ? frameGeometry().size() : size();
-  const TwipsSize s = atLeast({pixelsToTwipsX(outer.width()), pixelsToTwipsY(outer.height())}, kPlotMinimum);
+  // The rule was drawn for the window's outer size, whose frame it allows
+  // for at its bottom edge only by a margin smaller than a window manager's
+  // frame: it is given the page (the client area) as the outer size, so no
+  // frame of any window manager pushes the buttons off the window's bottom.
+  // A window held lower than its minimum by a low screen: the graph gives
+  // up the height it lacks (down to half its own), so the controls under it
+  // stay in sight; below that the page scrolls.
+  TwipsSize minimum = kPlotMinimum;
+  if (page_)
+    minimum.height = std::clamp(twY(height()), kPlotGraphBelow + (kPlotMinimum.height - kPlotGraphBelow) / 2,
+                                kPlotMinimum.height);
+  const QSize outer = page_ ? page_->fillPage(QSize(pxX(minimum.width), pxY(minimum.height))) : size();
+  const TwipsSize s = atLeast({pixelsToTwipsX(outer.width()), pixelsToTwipsY(outer.height())}, minimum);
   const PlotLayout l = plotLayout(s.width, s.height);
   placeTwips(CWGraph1, l.graph);
   placeTwips(FrmGraphic, l.frmGraphic);
@@ -233,7 +257,7 @@ void Plot::CmdPrint_Click() {
   FrmGraphic->hide();
   CWGraph1->setBackgroundColor(Qt::white);
   CWGraph1->replot();
-  const PrintResult r = printWidgetImage(*printer, this);
+  const PrintResult r = printWidgetImage(*printer, page_ ? page_->panel() : this);
   setPalette(oldPalette);
   setAutoFillBackground(oldFill);
   FrmGraphic->show();

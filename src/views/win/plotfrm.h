@@ -24,6 +24,7 @@ namespace vkz {
 
 class FlexGrid;
 class Graph;
+class PanelView;
 
 class Plot : public FormWindow<QWidget> {
   Q_OBJECT
@@ -64,6 +65,9 @@ class Plot : public FormWindow<QWidget> {
  private:
   void applyEdits();
   bool settingEdits_ = false;
+  // The page the controls stand on, which scrolls where the window is
+  // smaller than its layout (a screen smaller than the window's minimum).
+  PanelView* page_ = nullptr;
 };
 
 // The captions of the window from the user-interface text table.

@@ -20,12 +20,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "reports/pdflayout.h"
 #include "reports/win/installreports.h"
+#include "reports/win/reportjob.h"
 #include "shell/win/panel.h"
 #include "state/programstate.h"
 #include "support/common/download_road.h"
@@ -467,6 +469,56 @@ TEST_F(ReportsRoad, AReportGoesOnWhileABoxOrADialogIsOpen) {
     EXPECT_TRUE(State().poll.running());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+}  // namespace
+}  // namespace vkz
+
+namespace vkz {
+namespace {
+
+TEST_F(ReportsRoad, TheFileListShowsTheReportsProgressWhateverIsOpenedIntoItMeanwhile) {
+  const QString saved = q(path("shift.vkz"));
+  MsgBox::fileAnswers().push_back(saved);
+  MsgBox::filterAnswers().push_back(1);
+  dl->Toolbar1_ButtonClick(QStringLiteral("save"));
+  MsgBox::fileAnswers().push_back(saved);
+  road.panel->Toolbar1_ButtonClick(QStringLiteral("Open"));
+  FileListFrm* first = FormRegistry::find<FileListFrm>();
+  ASSERT_NE(first, nullptr);
+  const QString own = first->windowTitle();
+
+  // A report of the file list's measurement, held half-way until the test
+  // lets it end, so what is opened meanwhile does not race it.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool told = false;
+  ReportJob::start(
+      first,
+      [released](ReportUi& progress) {
+        progress.showProgress("50.0% Completed");
+        released.wait();
+        progress.showProgress("100.0% Completed");
+        return ReportResult{};
+      },
+      [&told](const ReportOutcome&) { told = true; });
+  ASSERT_TRUE(road.until([&] { return first->windowTitle() == QStringLiteral("50.0% Completed"); }));
+
+  // The same file opened again: the file list window is loaded afresh.
+  MsgBox::fileAnswers().push_back(saved);
+  road.panel->Toolbar1_ButtonClick(QStringLiteral("Open"));
+  FileListFrm* second = FormRegistry::find<FileListFrm>();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  CaptionLog log(second);
+  release.set_value();
+  ASSERT_TRUE(road.until([&] { return told; }));
+  // The new window showed the report's progress to its end, then its own
+  // caption again.
+  EXPECT_TRUE(log.shown("100.0% Completed"));
+  EXPECT_EQ(second->windowTitle(), own);
+  EXPECT_FALSE(State().reportRunning);
+  expectNoMessage();
 }
 
 }  // namespace

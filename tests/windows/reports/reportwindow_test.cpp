@@ -11,11 +11,13 @@
 #include <QWidget>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
 #include "base/appdir.h"
 #include "reports/win/installreports.h"
+#include "reports/win/reportjob.h"
 #include "state/programstate.h"
 #include "support/common/program_reset.h"
 #include "ui/captionrun.h"
@@ -272,4 +274,43 @@ TEST_F(ReportWindowTest, ARunOverlappingTheReportLeavesTheWindowsOwnCaption) {
     }
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Data List"));
   }
+}
+
+TEST_F(ReportWindowTest, QuittingWhileAReportIsMadeWaitsForItAndFreesTheJob) {
+  // The user ends the program while a report is being made: the program's
+  // event loop ends as the caption shows the first progress, and the report
+  // goes on until the program's end lets it finish (the job waits for it).
+  std::promise<void> quitting;
+  std::shared_future<void> quit = quitting.get_future().share();
+  QObject context;
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context, [&] { quitting.set_value(); });
+  OnFirstProgress atProgress(window.get(), [] { QCoreApplication::quit(); });
+  auto snapshot = std::make_shared<int>(0), callerHeld = std::make_shared<int>(0);
+  const std::weak_ptr<int> snapshotHeld = snapshot, callerHeldByTheJob = callerHeld;
+  bool finished = false, told = false;
+  ReportJob::start(
+      window.get(),
+      [snapshot = std::move(snapshot), quit, &finished](ReportUi& progress) {
+        progress.showProgress("10.0% Completed");
+        quit.wait();
+        finished = true;
+        ReportResult done;
+        done.document = "report.pdf";
+        return done;
+      },
+      [&told, callerHeld = std::move(callerHeld)](const ReportOutcome&) { told = true; });
+  ASSERT_TRUE(State().reportRunning);
+  QCoreApplication::exec();
+  ASSERT_TRUE(atProgress.called);
+  // The report ran to its end before the program did; no box or viewer
+  // opened on the way out, the caption is the window's own, and the job is
+  // gone with everything it held.
+  EXPECT_TRUE(finished);
+  EXPECT_FALSE(told);
+  EXPECT_TRUE(MsgBox::shown().empty());
+  EXPECT_TRUE(MsgBox::openedDocuments().isEmpty());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Data List"));
+  EXPECT_FALSE(State().reportRunning);
+  EXPECT_TRUE(snapshotHeld.expired());
+  EXPECT_TRUE(callerHeldByTheJob.expired());
 }

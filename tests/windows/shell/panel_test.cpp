@@ -11,10 +11,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include "link/porttable.h"
+#include "polling/pollloop.h"
 #include "polling/pollstate.h"
 #include "qtenv.h"
 #include "shell/flags.h"
@@ -80,6 +82,36 @@ TEST_F(PanelTest, TooSmallWindowSpringsBackAndMinimisedKeepsItsLayout) {
 
 // The program's windows carry its own icon, read from Img/Icon.png beside
 // the program.
+TEST_F(PanelTest, TheStatusBarClockGoesOnWhilePollingIsPaused) {
+  State().poll.setClock([] { return DateTime{2018, 5, 23, 23, 59, 58}; });
+  Panel* p = makePanel();
+  p->Timer1_Timer();
+  EXPECT_EQ(p->statusPanelText(4), QStringLiteral("2018 / 05 / 23   23:59:58"));
+  {
+    // A report being made pauses polling: the poll tick stands still, the
+    // clock does not.
+    PollPause pause(State().poll);
+    EXPECT_FALSE(p->Timer1->isActive());
+    EXPECT_TRUE(p->PausedClock->isActive());
+    const struct {
+      std::chrono::milliseconds passed;
+      const char* shown;
+    } steps[] = {{std::chrono::milliseconds(900), "2018 / 05 / 23   23:59:58"},
+                 {std::chrono::milliseconds(100), "2018 / 05 / 23   23:59:59"},
+                 {std::chrono::milliseconds(3000), "2018 / 05 / 24   00:00:02"}};
+    for (const auto& s : steps) {
+      clock_->skip(s.passed);
+      p->PausedClock_Timer();
+      EXPECT_EQ(p->statusPanelText(4), QString::fromLatin1(s.shown));
+    }
+  }
+  // Polling resumed: the poll tick shows the PC clock again.
+  EXPECT_FALSE(p->PausedClock->isActive());
+  EXPECT_TRUE(p->Timer1->isActive());
+  p->Timer1_Timer();
+  EXPECT_EQ(p->statusPanelText(4), QStringLiteral("2018 / 05 / 23   23:59:58"));
+}
+
 TEST_F(PanelTest, WindowsCarryTheProgramsIcon) {
   QDir(QString::fromStdString(dir())).mkpath(QStringLiteral("Img"));
   ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Img/Icon.png"),
@@ -89,8 +121,10 @@ TEST_F(PanelTest, WindowsCarryTheProgramsIcon) {
   EXPECT_EQ(p->windowIcon().availableSizes().value(0), QSize(256, 256));
 }
 
-// Restored from maximised, the data list window takes its design size, its
-// toolbar shows every button and its grids stand apart.
+// Restored from maximised, the data list window takes its design size, as
+// much of it as the client area holds (its frame and buttons in sight, its
+// controls a scroll away), its toolbar shows every button and its grids
+// stand apart.
 TEST_F(PanelTest, RestoredDataListKeepsItsDesignSizeAndLayout) {
   Panel* p = makePanel();
   p->setFirstSize(QSize(1366, 736));
@@ -104,8 +138,12 @@ TEST_F(PanelTest, RestoredDataListKeepsItsDesignSizeAndLayout) {
   EXPECT_TRUE(sub->isMaximized());
   sub->showNormal();
   settle();
-  EXPECT_NEAR(f->width(), pxX(13245), 1);
-  EXPECT_NEAR(f->height(), pxY(6705), 1);
+  const QSize room = p->mdiArea()->viewport()->size();
+  const QSize frame = sub->size() - f->size();
+  EXPECT_LT(room.width(), pxX(13245) + frame.width());  // this client area is narrower
+  EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(sub->geometry()));
+  EXPECT_NEAR(f->width(), std::min(pxX(13245), room.width() - frame.width()), 1);
+  EXPECT_NEAR(f->height(), std::min(pxY(6705), room.height() - frame.height()), 1);
   for (QAction* a : f->Toolbar1->actions())
     EXPECT_TRUE(f->Toolbar1->widgetForAction(a)->isVisible()) << a->data().toString().toStdString();
   const QWidget* grids[] = {f->VKZ418Grid, f->VKZ418PointGrid, f->MSFGridUserInfo};

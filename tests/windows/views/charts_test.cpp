@@ -294,10 +294,11 @@ TEST_F(ChartsTest, PlotWindowTrackModesCursorAndPrint) {
   EXPECT_TRUE(MsgBox::shown().empty());
 
   // Shrunk below its minimum, it springs back; the graph keeps 440 twips
-  // less than the window's outer width.
+  // less than the width the window's rule is given: its client area's (a
+  // window manager's frame, of whatever size, takes nothing from it).
   p->resize(10, 10);
   EXPECT_EQ(p->width(), pxX(11360));
-  const int outer = std::max(twX(p->frameGeometry().width()), 11360);
+  const int outer = std::max(twX(p->width()), 11360);
   EXPECT_EQ(p->CWGraph1->width(), pxX(outer - 440));
 }
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs a test program on an X server of its own (Xvfb, screen WIDTHxHEIGHT)
+# under the openbox window manager, the way a user's desktop frames and
+# places the program's windows:
+#   run_under_wm.sh WIDTHxHEIGHT PROGRAM [ARGS...]
+# The program starts once the window manager has taken the screen (it has
+# set _NET_SUPPORTING_WM_CHECK on the root window); no fixed pause.
+set -euo pipefail
+if [ "${1:-}" = --inside ]; then
+  shift
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  trap 'kill "$wm" 2>/dev/null || true' EXIT
+  # The window manager is ready when it names its check window on the root;
+  # the bound only ends a run whose window manager never starts.
+  for _ in $(seq 600); do
+    if ! kill -0 "$wm" 2>/dev/null; then
+      echo "run_under_wm: openbox did not start" >&2
+      exit 1
+    fi
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "run_under_wm: no window manager" >&2; exit 1; }
+  # The test's X server has no session bus: without an address, libdbus
+  # (which Qt's X platform asks for one) would try to launch a bus through
+  # the X server, and keeps a buffer of that attempt it never frees.
+  export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent}"
+  # Under AddressSanitizer (scripts/asan.sh): the X keyboard library hands
+  # strndup names that end at their length, not at a zero byte, which strndup
+  # allows but the sanitizer's strict string checks report; they are left
+  # out for the X platform alone.
+  if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+  fi
+  QT_QPA_PLATFORM=xcb "$@"
+  exit $?
+fi
+screen="$1"
+shift
+for tool in xvfb-run openbox xprop; do
+  command -v "$tool" >/dev/null || { echo "run_under_wm: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+exec xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" "$0" --inside "$@"
