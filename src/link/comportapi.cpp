@@ -17,6 +17,7 @@
 
 #include "base/trtext.h"
 #include "link/comname.h"
+#include "link/deviceidentity.h"
 #include "link/eventpump.h"
 #include "link/linesettings.h"
 
@@ -215,6 +216,14 @@ std::string ComPortAPI::DevicePath(int port) const {
   return inRange(port) ? CommPorts[port].path : "";
 }
 
+std::string ComPortAPI::DeviceTarget(int port) const {
+  return inRange(port) ? CommPorts[port].target : "";
+}
+
+DeviceIdentity ComPortAPI::OpenedIdentity(int port) const {
+  return inRange(port) ? CommPorts[port].identity : DeviceIdentity{};
+}
+
 std::string ComPortAPI::GetSystemMessage(std::int32_t errorCode) {
   const char* text = errorCode > 0 ? ::strerrordesc_np(errorCode) : nullptr;
   if (text == nullptr) return "";
@@ -354,6 +363,8 @@ std::int32_t ComPortAPI::CommOpenAt(int port, const std::string& portName, const
   p.fd = fd;
   p.Opened = -1;
   p.path = path;
+  p.target = deviceTarget(path);
+  p.identity = deviceIdentity(path);
   p.writeStalled = false;
   p.errorCounts = {};
   CommErrorFlags(p);  // start the error counters from here

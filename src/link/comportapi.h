@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "link/deviceidentity.h"
 #include "link/linereader.h"
 #include "link/linetiming.h"
 
@@ -167,8 +168,11 @@ class ComPortAPI {
   // The port's line reader: while its thread runs, and after it has ended
   // (until the next one starts or the port closes); nullptr for none.
   LineReader* Reader(int port) const;
-  // The device path the port was last opened from ("" if never).
+  // The device path the port was last opened from ("" if never), the node
+  // it led to then, and that device's identity.
   std::string DevicePath(int port) const;
+  std::string DeviceTarget(int port) const;
+  DeviceIdentity OpenedIdentity(int port) const;
   // Why the last open of the port was refused, in words for the user, when
   // the user can mend it: the path is not a serial device, or the user may
   // not use the device (and how to get that right). "" otherwise.
@@ -185,6 +189,8 @@ class ComPortAPI {
     int fd = -1;                // valid only while Opened
     bool writeStalled = false;  // the last write timed out
     std::string path;
+    std::string target;                // the node `path` led to when it was opened
+    DeviceIdentity identity;           // the device opened, as far as the system tells
     std::string refusal;               // the last open's refusal for the user (OpenRefusal)
     std::array<int, 5> errorCounts{};  // overrun, buffer overrun, parity, frame, break at last query
     std::unique_ptr<LineReader>

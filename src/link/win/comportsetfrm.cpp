@@ -171,8 +171,26 @@ bool ComPortSetFrm::eventFilter(QObject* watched, QEvent* e) {
   return QDialog::eventFilter(watched, e);
 }
 
+// A scan that found no port leaves the list empty: OK has nothing to link,
+// and the port linked now (open, or waiting for its device to come back)
+// stays linked; the user is told so. True when it did.
+bool ComPortSetFrm::keepLinkedPort() {
+  if (ComPortCbx->count() > 0) return false;
+  const PortEntry* e = CurrentEntry(State().link);
+  if (!e || e->PortNo <= 0) return false;
+  MsgBox::show(q(fillText(trText("Port", "The scan found no port to link: %1 stays linked."), {e->PortName})),
+               MsgIcon::Information, MsgButtons::Ok);
+  return true;
+}
+
 void ComPortSetFrm::LinkBtn_Click() {
   if (scanning_) return;
+  bool keep = false;
+  step([&] { keep = keepLinkedPort(); });
+  if (keep) {
+    FormRegistry::unload(this);
+    return;
+  }
   int port = 0;
   std::string settings;
   step([&] {

@@ -46,6 +46,7 @@ class ComPortSetFrm : public FormWindow<QDialog> {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  bool keepLinkedPort();
   bool scanning_ = false;
 };
 

@@ -512,6 +512,10 @@ e depois saia da sessão e entre novamente.</translation>
         <translation>%1 (%2) não pode ser aberta.
 %3</translation>
     </message>
+    <message>
+        <source>The scan found no port to link: %1 stays linked.</source>
+        <translation>A busca não encontrou nenhuma porta para conectar: %1 continua conectada.</translation>
+    </message>
 </context>
 <context>
     <name>Print</name>

@@ -8,6 +8,7 @@
 #include "base/programclock.h"
 #include "base/trtext.h"
 #include "link/comname.h"
+#include "link/deviceidentity.h"
 #include "link/eventpump.h"
 #include "pdf/qtzpdf.h"
 #include "state/programstate.h"
@@ -30,6 +31,7 @@ void resetProgram() {
   setAppDir("");
   setProgramClock({});
   setComFallback(true);
+  setDeviceTreeRoot("");
   setDecimalSeparator('.');
   setEventPump(nullptr);
   setLinkMessage(nullptr);

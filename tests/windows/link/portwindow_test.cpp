@@ -149,6 +149,39 @@ TEST_F(PortWindow, ScanListsThePortsThatOpenAndLeavesTheLinkedOneAlone) {
   EXPECT_EQ(f->ComPortCbx->currentText(), "COM  1");
 }
 
+// A scan that finds no other port leaves OK nothing to link: the port
+// linked stays linked and current, and a box says so; with nothing linked,
+// OK adds the empty entry as it always has.
+TEST_F(PortWindow, OkAfterAScanThatFoundNothingKeepsTheLinkedPortAndSaysSo) {
+  vkztest::TestPty three;
+  dir.link("COM3", three.slave());
+  OpenPort(State().line(), 3, kMeterLineSettings);
+  State().link.CurPort = 1;
+  ComPortSetFrm* f = open();
+  QTest::mouseClick(f->PortScanBtn, Qt::LeftButton);
+  ASSERT_EQ(f->ComPortCbx->count(), 0);
+  QTest::mouseClick(f->LinkBtn, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(FormRegistry::find<ComPortSetFrm>(), nullptr);
+  EXPECT_EQ(State().link.PortCount, 1);
+  EXPECT_EQ(State().link.CurPort, 1);
+  EXPECT_EQ(State().PortApi.IsOpen(3), -1);
+  ASSERT_EQ(MsgBox::shown().size(), 1u);
+  EXPECT_EQ(MsgBox::shown()[0].text, "The scan found no port to link: COM3 stays linked.");
+  EXPECT_EQ(MsgBox::shown()[0].icon, MsgIcon::Information);
+
+  ::unlink((dir.path() + "/com/COM3").c_str());
+  State().link = LinkState{};
+  State().link.CurPort = 1;
+  f = open();
+  f->PortScanBtn_Click();
+  f->LinkBtn_Click();
+  settle();
+  EXPECT_EQ(MsgBox::shown().size(), 1u);
+  EXPECT_EQ(State().link.PortCount, 1);
+  EXPECT_EQ(State().link.PortTable[1].PortNo, 0);
+}
+
 TEST_F(PortWindow, OkLinksThePortWithTheMeterLineForItsModelsOnly) {
   struct Case {
     const char* model;
