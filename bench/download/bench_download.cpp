@@ -394,8 +394,8 @@ Run downloadOnce(Watch& watch, const Load& load) {
   Meter meter(watch, road.meter);
   watch.onEnabled = [&](QObject* o) {
     auto* bar = qobject_cast<QToolBar*>(o);
-    if (!complete && bar && bar->isEnabled() &&
-        bar->parent() == vkz::FormRegistry::find<vkz::DataListFrm>()) {
+    const QWidget* list = vkz::FormRegistry::find<vkz::DataListFrm>();
+    if (!complete && bar && bar->isEnabled() && list && list->isAncestorOf(bar)) {
       cost = meter.end();
       complete = true;
     }
@@ -908,7 +908,7 @@ int downloads(Watch& watch, const std::vector<int>& sizes, int runs, double lost
   std::printf(
       "reply / wire: the ratio of the line's limit (5760 bytes/s) reached, counting the reply bytes only,\n"
       "and counting every byte of the download on the wire (requests and replies); the program's time\n"
-      "runs from the click to \"Load Complete\" (its header asked again after the last block included),\n"
+      "runs from the click to \"Load Complete\",\n"
       "the client's from its header request to its last block's last byte\n");
   return failures;
 }

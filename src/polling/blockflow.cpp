@@ -220,12 +220,16 @@ BlockFlow::Step BlockFlow::taken(std::int64_t block, std::vector<std::uint8_t> b
     s.requests = {block_};
     return s;
   }
-  // Every block taken: the end check, the run's last block first while a
-  // doubt is open.
+  // Every block taken. Without a doubt open no copy was taken for a block:
+  // the measurement is complete. Else the end check: the run's last block
+  // asked again, then the header.
+  if (!doubt_) {
+    stop();
+    s.note = Note::Complete;
+    return s;
+  }
   closing_ = true;
-  std::vector<Check> checks;
-  if (doubt_) checks.push_back({block, taken_.back()});
-  Step end = startCheck(std::move(checks), note);
+  Step end = startCheck({{block, taken_.back()}}, note);
   end.taken = s.taken;
   end.bytes = std::move(s.bytes);
   return end;

@@ -61,17 +61,29 @@
 // the header's reply shows the line quiet, asked again; a meter that gives
 // evidence at the same place kMaxRetakes times in a row ends the download
 // there (Stopped), keeping only the blocks before it. A reply beyond the
-// requests while no doubt is open shows a copy that no block was taken for:
-// it changes nothing. After the last block the header is asked once more
-// (the end check, a check of the run's last block first while a doubt is
-// open); the measurement is complete when that check holds.
+// requests while no doubt is open shows a copy that no block was taken for
+// (every copy taken for a block repeats bytes seen before, and opens a
+// doubt): it changes nothing. Nor does one with the bytes of every block of
+// an alike run in doubt: it displaced alike blocks only. With the last
+// block taken and no doubt open, the measurement is complete; with one
+// open, the end check asks the run's last block again, then the header.
 //
-// What bytes and order cannot show: a copy taken for block t carrying
-// exactly block t's own bytes (harmless: the row is right); a doubled header
-// reply taken for the check's header (its copy may come late and seem the
-// answer to a later header request); and inside a run of alike blocks, a
-// copy followed by a lost answer before the run ends, which leaves rows
-// alike to their neighbours (right, as the run's bytes are all the same).
+// Every reply's bytes are remembered with the block they were taken or held
+// for (a reply beyond the requests, or one that came while the line was
+// being quieted, for none), across the blocks asked again after evidence
+// too, so a copy that comes late is a repeat wherever it comes.
+//
+// What bytes and order cannot show, exactly:
+//   - a copy taken for block t that carries block t's own bytes (the row is
+//     right);
+//   - the answer to block j-1's request sent twice, the copy taken for block
+//     j, the answer to block j's request lost, and block j+1 holding the
+//     bytes of block j-1: block j is kept with those bytes (a run of alike
+//     blocks read through a copy and a loss);
+//   - a copy of a header reply, taken for the reply to a later header
+//     request (a check may then end a little early);
+//   - a copy of a block reply of an earlier download (another measurement)
+//     that comes while this one runs.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -265,18 +265,18 @@ void Download::applyStep(BlockFlow::Step step) {
     display_.showProgress(downloadProgressText(r_.texts.TxtLoad, s_.BytesLoaded,
                                                r_.measurement.header.HeaderValue[kSlotRecordCount]));
   }
-  if (step.complete()) {
-    line_.stopLineThread();
-    completeDownload();
-    return;
-  }
   if (step.again && !mayResend()) return;
   // The requests go out before the block is stored and shown: the meter
   // sends the next one meanwhile, and the line does not wait for the grid.
   if (!sendRequests(step)) return;
   if (step.taken) store(*step.taken, step.bytes);
-  // The end check asks nothing the line thread could send.
-  if (s_.flow.closing()) line_.stopLineThread();
+  if (step.complete()) {
+    line_.stopLineThread();
+    completeDownload();
+  } else if (s_.flow.closing()) {
+    // The end check asks nothing the line thread could send.
+    line_.stopLineThread();
+  }
 }
 
 bool Download::sendRequests(const BlockFlow::Step& step) {

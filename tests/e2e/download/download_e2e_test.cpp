@@ -337,13 +337,12 @@ TEST_F(Download, LinkLogShowsEveryFrameInHex) {
   for (qsizetype i = 0; i < received.size(); ++i)
     EXPECT_EQ(received[i], written[static_cast<std::size_t>(i)]) << "reply " << i;
 
-  // The download is all there: the list, the header, three blocks of records
-  // and the header asked again after the last one.
+  // The download is all there: the list, the header, three blocks of records.
   EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^02 00 01 0C "))).size(), 1);
-  EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^02 00 02 0E 01 "))).size(), 2);
+  EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^02 00 02 0E 01 "))).size(), 1);
   EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^02 00 03 12 "))).size(), 3);
   EXPECT_EQ(received.filter(QRegularExpression(QStringLiteral("^03 12 "))).size(), 3);
-  EXPECT_EQ(received.filter(QRegularExpression(QStringLiteral("^03 0E "))).size(), 2);
+  EXPECT_EQ(received.filter(QRegularExpression(QStringLiteral("^03 0E "))).size(), 1);
   for (const QString& line : logged)
     EXPECT_FALSE(line.contains(QStringLiteral("dropped"))) << line.toStdString();
 }
@@ -743,28 +742,28 @@ TEST_F(ScriptedMeter, ShortHeaderAndShortBlockAreAskedAgain) {
 
   reply(0x12, b0);
   reply(0x12, block(1));
-  // The header asked after the last block completes the download.
-  EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load ==> 15 / 15"));
-  reply(0x0E, h);
   EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(entry_));
   EXPECT_TRUE(road_->pointValuesMatch(entry_));
 }
 
-// The header asked after the last block whose answer is lost: the poll tick
-// asks it again, and its answer completes the download.
-TEST_F(ScriptedMeter, LostAnswerToTheHeaderAfterTheLastBlockIsAskedAgain) {
-  listAndClick({shift(15)});
+// A run of alike blocks open at the end: its last block and the header are
+// asked again (the end check). The header's answer lost: the poll tick asks
+// it again, and its answer completes the download.
+TEST_F(ScriptedMeter, LostAnswerToTheEndCheckHeaderIsAskedAgain) {
+  listAndClick({std::vector<emu::Record>(20, emu::Record::make(94.0, 94.0, 101.5, 103.2))});
   const std::vector<std::uint8_t> h = header();
   reply(0x0E, h);
   ASSERT_TRUE(meter().waitForRequests(1, 0x12));
   reply(0x12, block(0));
   reply(0x12, block(1));
+  ASSERT_TRUE(meter().waitForRequests(3, 0x12));
   ASSERT_TRUE(meter().waitForRequests(2, 0x0E));
+  reply(0x12, block(1));
   receiveTicks(31);
   pollTicks(3);
   ASSERT_TRUE(meter().waitForRequests(3, 0x0E));
-  EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load ==> 15 / 15"));
+  EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load ==> 20 / 20"));
   reply(0x0E, h);
   EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(entry_));

@@ -139,38 +139,37 @@ TEST_P(BlockFlowScripts, EveryReplyIsMatchedToItsRequest) {
 INSTANTIATE_TEST_SUITE_P(
     Line, BlockFlowScripts,
     ::testing::Values(
-        Script{"InOrder", 30, "A>T[1] B>T[2] C>T[h] h>D"},
+        Script{"InOrder", 30, "A>T[1] B>T[2] C>D"},
         // A late meter answers block 0 and its re-send: the second answer
         // comes after block 1 is asked and is dropped. It might have been
         // block 1's own answer (were block 1 alike and the first answer
         // lost), so block 1 is asked again at once.
-        Script{"LateAnswerAfterTheNextBlockIsAsked", 30, "r A>T[1] A>L[1] B>T[2] B>L[2] C>T[h] h>D"},
+        Script{"LateAnswerAfterTheNextBlockIsAsked", 30, "r A>T[1] A>L[1] B>T[2] B>L[2] C>D"},
         // Block 0 asked three times, two answers lost: a reply that differs
         // from it is block 1's, and shows those answers lost.
-        Script{"LostAnswersShowWhenAnotherReplyComes", 30, "r r A>T[1] B>T[2] C>T[h] h>D"},
+        Script{"LostAnswersShowWhenAnotherReplyComes", 30, "r r A>T[1] B>T[2] C>D"},
         // A reply cut short is no block: asked again, a re-send. A late
         // answer cut short is still that late answer.
-        Script{"CutShortAnswerIsAskedAgain", 20, "a>S[0] A>T[1] B>T[h] h>D"},
-        Script{"CutShortLateAnswer", 20, "r A>T[1] a>L[1] B>T[h] h>D"},
+        Script{"CutShortAnswerIsAskedAgain", 20, "a>S[0] A>T[1] B>D"},
+        Script{"CutShortLateAnswer", 20, "r A>T[1] a>L[1] B>D"},
         // Block 2's answer is lost; the poll tick's re-send goes behind a
         // request for block 0, which differs from block 1. Block 0's answer
         // shows the first request for block 2 lost: the next reply is block 2.
-        Script{"FenceShowsTheLostAnswer", 50, "A>T[1] B>T[2] t[0,2] A>L n:2 C>T[3] D>T[4] E>T[h] h>D"},
+        Script{"FenceShowsTheLostAnswer", 50, "A>T[1] B>T[2] t[0,2] A>L n:2 C>T[3] D>T[4] E>D"},
         // While every block taken is alike, the header is the fence.
         Script{"HeaderIsTheFenceWhileAllIsAlike", 30, "A>T[1] t[h,1] h>- A>T[2] d:1 A>T[2,h] A>L h>D"},
         // Blocks alike (a paused span): taken as they come, the run checked
         // once: when it ends, or at the end.
         Script{"AlikeRunCheckedAtTheEnd", 30, "A>T[1] A>T[2] d:1 A>T[2,h] A>L h>D"},
-        Script{"AlikeRunCheckedWhenItEnds", 50,
-               "A>T[1] A>T[2] A>T[3] d:1 B>H[2,h] n:3 A>L h>C[4] d:- C>T[h] h>D"},
+        Script{"AlikeRunCheckedWhenItEnds", 50, "A>T[1] A>T[2] A>T[3] d:1 B>H[2,h] n:3 A>L h>C[4] d:- C>D"},
         // After a re-send, a block alike to the one before may be either:
         // taken as the late answer, and the block asked again.
         Script{"AlikeAfterAResendCostsOneRequest", 30, "r A>T[1] A>L[1] A>T[2] A>L[2] A>T[2,h] A>L A>L h>D"},
         // A check whose answer is lost is asked again.
-        Script{"CheckAnswerLost", 40, "A>T[1] A>T[2] A>T[3] B>H[2,h] h>A[2,h] A>L h>C[h] h>D"},
+        Script{"CheckAnswerLost", 40, "A>T[1] A>T[2] A>T[3] B>H[2,h] h>A[2,h] A>L h>D"},
         // A block alike to a far one is held and asked again: its second
         // answer agrees, and it is taken.
-        Script{"AlikeToAFarBlock", 40, "A>T[1] B>T[2] A>H[2,h] A>L h>C[3] C>T[h] h>D"},
+        Script{"AlikeToAFarBlock", 40, "A>T[1] B>T[2] A>H[2,h] A>L h>C[3] C>D"},
         // The first block answered twice: the copy is taken for block 1 (an
         // alike block as far as its bytes tell), block 1's answer ends the
         // run and is held, and block 2's answer, on its way, disagrees with
@@ -179,32 +178,28 @@ INSTANTIATE_TEST_SUITE_P(
         // their place are checked when they come again.
         Script{"FirstBlockAnsweredTwice", 40,
                "A>T[1] A>T[2] d:1 B>H[1,h] C>E drop:1 n:1 B>L h>R[1] B>H[1,h] B>L h>C[2] C>H[2,h] C>L h>C[3] "
-               "D>T[h] h>D"},
+               "D>D"},
         // The same with block 2's answer lost, which evens the count: the
         // check's answer disagrees all the same.
         Script{"AnsweredTwiceThenALostAnswer", 40,
-               "A>T[1] A>T[2] B>H[1,h] B>E drop:1 h>R[1] B>H[1,h] B>L h>C[2] C>T[3] D>T[h] h>D"},
+               "A>T[1] A>T[2] B>H[1,h] B>E drop:1 h>R[1] B>H[1,h] B>L h>C[2] C>T[3] D>D"},
         // A copy of block 0 that comes a second late, while block 3 is
         // asked: held (its bytes are block 0's), and block 3's own answer,
         // on its way, disagrees with it.
         Script{"LateCopyOfAFarBlock", 50,
-               "A>T[1] B>T[2] C>T[3] A>H[3,h] D>E drop:3 D>L h>R[3] D>H[3,h] D>L h>C[4] E>T[h] h>D"},
+               "A>T[1] B>T[2] C>T[3] A>H[3,h] D>E drop:3 D>L h>R[3] D>H[3,h] D>L h>C[4] E>D"},
         // Block 0 asked again and its answer doubled: the copy is taken for
         // block 1, and the second answer to block 1's request disagrees.
-        Script{
-            "CopyAfterAResend", 30,
-            "r A>T[1] A>L[1] A>T[2] B>H[1,h] B>E C>L B>L h>R[1] B>H[1,h] B>L h>C[2] C>H[2,h] C>L h>C[h] h>D"},
-        // The copy of the last block is taken for nothing: no block holds
-        // its bytes twice, the measurement stands.
-        Script{"CopyOfTheLastBlockTakenForNothing", 30, "A>T[1] B>T[2] C>T[h] C>U h>D"},
+        Script{"CopyAfterAResend", 30,
+               "r A>T[1] A>L[1] A>T[2] B>H[1,h] B>E C>L B>L h>R[1] B>H[1,h] B>L h>C[2] C>H[2,h] C>L h>D"},
+        // With no doubt open, the last block completes the download; a copy
+        // of it, or a late answer, changes nothing.
+        Script{"CopyOfTheLastBlockChangesNothing", 30, "A>T[1] B>T[2] C>D C>U"},
+        Script{"LateAnswerOfTheLastBlockChangesNothing", 20, "A>T[1] r B>D B>U"},
         // The last block copied into its own place, then its own answer.
-        Script{"LastBlockAfterACopy", 30,
-               "A>T[1] B>T[2] B>T[2,h] d:2 C>E drop:2 h>R[2] C>H[2,h] C>L h>C[h] h>D"},
-        // A late answer of the last block still owed when the header is
-        // asked: dropped, the header's reply completes.
-        Script{"LateAnswerOfTheLastBlockBeforeTheHeader", 20, "A>T[1] r B>T[h] B>L h>D"},
-        // A lost answer to the header after the last block: asked again.
-        Script{"LostEndHeader", 20, "A>T[1] B>T[h] t[h] h>D"},
+        Script{"LastBlockAfterACopy", 30, "A>T[1] B>T[2] B>T[2,h] d:2 C>E drop:2 h>R[2] C>H[2,h] C>L h>D"},
+        // The end check's header reply lost: asked again.
+        Script{"LostEndCheckHeader", 30, "A>T[1] A>T[2] A>T[2,h] A>L t[h] h>D"},
         // Evidence at the same place, again and again: the download ends
         // there, keeping the blocks before it.
         Script{"KeepsDoublingAtOnePlace", 30,

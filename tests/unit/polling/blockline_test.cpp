@@ -478,17 +478,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What a lost answer and an alike block cost on a quick line: a lost
 // answer one re-send cycle of the poll tick (at most 600 ms and the round
-// trip after it); a run of alike blocks one check, the run's last block
-// asked again once the run ends (here at the end, ahead of the header asked
-// after the last block all the same).
+// trip after it); a run of alike blocks one check, the run's last block and
+// the header asked once the run ends (here at the end).
 TEST(SimulatedMeterCost, LostAnswerCostsOneResendCycleAndAlikeBlocksOneCheck) {
   struct Case {
     const char* name;
     double lost, alike;
   } const cases[] = {
       {"varied", 0, 0}, {"alike", 0, 1.0}, {"varied, lossy", 0.05, 0}, {"alike, lossy", 0.05, 1.0}};
-  // One block's request and answer on the quick line.
-  constexpr double kBlockRoundTrip = (7 + 85) * kByteMs / 1000 + 0.004;
+  // A check on the quick line: a block's request and answer, the header's.
+  constexpr double kCheck = (7 + 85 + 6 + 541) * kByteMs / 1000 + 0.008;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SimLine quiet{"", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0, 500};
@@ -501,7 +500,7 @@ TEST(SimulatedMeterCost, LostAnswerCostsOneResendCycleAndAlikeBlocksOneCheck) {
       ASSERT_TRUE(o.complete);
       EXPECT_EQ(o.wrongRows, 0);
       EXPECT_LE(o.pollResends, o.answersLost);
-      EXPECT_LE(o.seconds, base.seconds + 0.7 * o.answersLost + check * kBlockRoundTrip);
+      EXPECT_LE(o.seconds, base.seconds + 0.7 * o.answersLost + check * kCheck);
       if (c.lost == 0) {
         EXPECT_EQ(o.blockRequests, 50 + check);
       }

@@ -676,14 +676,10 @@ TEST_F(ReceiveClock, ProgressAndRowsAreShownSeldom) {
   wake();
   EXPECT_EQ(list.rows.size(), 30u);
   EXPECT_EQ(now - began, std::chrono::milliseconds(250));
-  // The last block shows everything at once; the header asked after it
-  // completes the download.
+  // The last block shows everything at once and completes the download.
   at(320);
   reply(block(3, 40));
   EXPECT_EQ(list.rows.size(), 35u);
-  EXPECT_EQ(view.memoryMessage, "Load ==> 35 / 35");
-  EXPECT_FALSE(list.complete);
-  reply(0x0E, header.b);
   EXPECT_EQ(view.memoryMessage, "Load Complete");
   EXPECT_TRUE(list.complete);
 }
