@@ -1,6 +1,7 @@
 #include "base/griddata.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -51,12 +52,145 @@ std::pair<size_t, size_t> cellBounds(std::string_view row, int col) {
 
 }  // namespace
 
+// ---- record rows -------------------------------------------------------------
+
+namespace {
+
+// A whole number written with `width` digits from `p` (leading zeros being
+// part of the form), or -1.
+long fixedDigits(const char* p, int width) {
+  unsigned v = 0;
+  const auto [end, ec] = std::from_chars(p, p + width, v);
+  return ec == std::errc() && end == p + width ? static_cast<long>(v) : -1;
+}
+
+// A whole number as the download writes one: digits, no sign, no leading
+// zero (but the number 0 itself); -1 for any other text or above `max`.
+long plainNumber(std::string_view t, unsigned long max) {
+  if (t.empty() || (t[0] == '0' && t.size() > 1)) return -1;
+  unsigned long v = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  return ec == std::errc() && end == t.data() + t.size() && v <= max ? static_cast<long>(v) : -1;
+}
+
+// "yyyy/mm/dd hh:mm:ss" into its digits; false for any other text.
+bool parseDateTime(std::string_view t, std::uint32_t& date, std::uint32_t& time) {
+  if (t.size() != 19 || t[4] != '/' || t[7] != '/' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+    return false;
+  const long f[6] = {fixedDigits(&t[0], 4),  fixedDigits(&t[5], 2),  fixedDigits(&t[8], 2),
+                     fixedDigits(&t[11], 2), fixedDigits(&t[14], 2), fixedDigits(&t[17], 2)};
+  for (long v : f)
+    if (v < 0) return false;
+  date = static_cast<std::uint32_t>(f[0] * 10000 + f[1] * 100 + f[2]);
+  time = static_cast<std::uint32_t>(f[3] * 10000 + f[4] * 100 + f[5]);
+  return true;
+}
+
+// A level cell: "*" or not, "--" or tenths "<whole>.<tenth>", then the
+// suffix, which is returned.
+bool parseLevel(std::string_view cell, std::uint16_t& tenths, bool& flagged, std::string_view& suffix) {
+  flagged = !cell.empty() && cell[0] == '*';
+  if (flagged) cell.remove_prefix(1);
+  if (cell.substr(0, 2) == "--") {
+    tenths = 0;
+    suffix = cell.substr(2);
+  } else {
+    const size_t point = cell.find('.');
+    if (point == std::string_view::npos || point + 1 >= cell.size()) return false;
+    const char tenth = cell[point + 1];
+    const long whole = plainNumber(cell.substr(0, point), 6553);
+    if (whole < 0 || tenth < '0' || tenth > '9') return false;
+    const long v = whole * 10 + (tenth - '0');
+    if (v == 0 || v > 65535) return false;  // a level of 0 is written "--"
+    tenths = static_cast<std::uint16_t>(v);
+    suffix = cell.substr(point + 2);
+  }
+  // The number ends where the suffix begins: nothing in it may read as
+  // more digits or an exponent.
+  return suffix.empty() || suffix[0] == ' ';
+}
+
+void appendDigits(std::string& out, std::uint32_t v, int width) {
+  char buf[10];
+  for (int i = width - 1; i >= 0; --i, v /= 10) buf[i] = static_cast<char>('0' + v % 10);
+  out.append(buf, static_cast<size_t>(width));
+}
+
+}  // namespace
+
+bool RecordRow::parse(std::string_view text, RecordRow& row, std::string_view& suffix) {
+  std::string_view cell[6];
+  size_t start = 0;
+  for (int c = 0; c < 6; ++c) {
+    const size_t tab = text.find('\t', start);
+    if (c < 5 && tab == std::string_view::npos) return false;
+    cell[c] = text.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    // Nothing after the sixth cell but one TAB.
+    if (c == 5 && tab != std::string_view::npos && tab + 1 != text.size()) return false;
+    start = tab + 1;
+  }
+  RecordRow r;
+  const long number = plainNumber(cell[0], 0xFFFFFFFFul);
+  if (number < 0) return false;
+  r.number = static_cast<std::uint32_t>(number);
+  if (cell[1].empty())
+    r.marks = kNoDate;
+  else if (!parseDateTime(cell[1], r.date, r.time))
+    return false;
+  for (int c = 0; c < 4; ++c) {
+    bool flag = false;
+    std::string_view s;
+    if (!parseLevel(cell[c + 2], r.level[c], flag, s) || (c > 0 && s != suffix)) return false;
+    suffix = s;
+    r.marks = static_cast<std::uint8_t>(r.marks | (flag ? 1u << c : 0u));
+  }
+  row = r;
+  return true;
+}
+
+void RecordRow::appendText(std::string& out, std::string_view suffix) const {
+  char buf[16];
+  out.append(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, number).ptr - buf));
+  out += '\t';
+  if (!(marks & kNoDate)) {
+    appendDigits(out, date / 10000, 4);
+    out += '/';
+    appendDigits(out, date / 100 % 100, 2);
+    out += '/';
+    appendDigits(out, date % 100, 2);
+    out += ' ';
+    appendDigits(out, time / 10000, 2);
+    out += ':';
+    appendDigits(out, time / 100 % 100, 2);
+    out += ':';
+    appendDigits(out, time % 100, 2);
+  }
+  for (int c = 0; c < 4; ++c) {
+    out += '\t';
+    if (flagged(c)) out += '*';
+    if (level[c] == 0) {
+      out += "--";
+    } else {
+      out.append(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, level[c] / 10).ptr - buf));
+      out += '.';
+      out += static_cast<char>('0' + level[c] % 10);
+    }
+    out.append(suffix);
+  }
+}
+
+// ---- the grid ----------------------------------------------------------------
+
 GridData::GridData(const GridData& other)
-    : spans_(other.spans_),
-      cols_(other.cols_),
+    : cols_(other.cols_),
       fixedRows_(other.fixedRows_),
       fixedCols_(other.fixedCols_),
       revision_(other.revision_) {
+  if (other.packedRows_ > 0) {  // a copy keeps every row as text
+    takeRowsOf(other, other.cols_, true);
+    return;
+  }
+  spans_ = other.spans_;
   if (other.used_ > 0) {
     arena_ = static_cast<char*>(std::malloc(other.used_));
     if (!arena_) throw std::bad_alloc();
@@ -66,17 +200,8 @@ GridData::GridData(const GridData& other)
   }
 }
 
-GridData::GridData(GridData&& other) noexcept
-    : arena_(std::exchange(other.arena_, nullptr)),
-      used_(std::exchange(other.used_, 0)),
-      cap_(std::exchange(other.cap_, 0)),
-      live_(std::exchange(other.live_, 0)),
-      spans_(std::move(other.spans_)),
-      cols_(other.cols_),
-      fixedRows_(other.fixedRows_),
-      fixedCols_(other.fixedCols_),
-      revision_(other.revision_) {
-  other.spans_.clear();
+GridData::GridData(GridData&& other) noexcept {
+  *this = std::move(other);
 }
 
 GridData& GridData::operator=(const GridData& other) {
@@ -90,12 +215,16 @@ GridData& GridData::operator=(const GridData& other) {
 GridData& GridData::operator=(GridData&& other) noexcept {
   if (this != &other) {
     std::free(arena_);
+    std::free(retired_);
     arena_ = std::exchange(other.arena_, nullptr);
+    retired_ = std::exchange(other.retired_, nullptr);
     used_ = std::exchange(other.used_, 0);
     cap_ = std::exchange(other.cap_, 0);
     live_ = std::exchange(other.live_, 0);
     spans_ = std::move(other.spans_);
     other.spans_.clear();
+    packedRows_ = std::exchange(other.packedRows_, 0);
+    levelSuffix_ = std::move(other.levelSuffix_);
     cols_ = other.cols_;
     fixedRows_ = other.fixedRows_;
     fixedCols_ = other.fixedCols_;
@@ -106,6 +235,7 @@ GridData& GridData::operator=(GridData&& other) noexcept {
 
 GridData::~GridData() {
   std::free(arena_);
+  std::free(retired_);
 }
 
 // The arena moves with realloc: rows are places in it, not pointers.
@@ -120,6 +250,40 @@ std::string_view GridData::longRow(Span s) const {
   std::uint64_t len;
   std::memcpy(&len, arena_ + s.off - sizeof len, sizeof len);
   return {arena_ + s.off, static_cast<size_t>(len)};
+}
+
+// A packed row's bytes: number, date, time, the four levels, the marks.
+RecordRow GridData::packedRow(Span s) const {
+  RecordRow r;
+  const char* p = arena_ + s.off;
+  std::memcpy(&r.number, p, 4);
+  std::memcpy(&r.date, p + 4, 4);
+  std::memcpy(&r.time, p + 8, 4);
+  std::memcpy(r.level, p + 12, 8);
+  std::memcpy(&r.marks, p + 20, 1);
+  return r;
+}
+
+std::string_view GridData::packedText(Span s, std::string& scratch) const {
+  scratch.clear();
+  packedRow(s).appendText(scratch, levelSuffix_);
+  return scratch;
+}
+
+std::string_view GridData::unpackedRowText(int row) const {
+  // Every packed row is written out as text into a fresh arena; the one it
+  // leaves is kept until the next time, so the views taken before stay valid.
+  GridData next;
+  next.takeRowsOf(*this, cols_, true);
+  std::free(retired_);
+  retired_ = arena_;
+  arena_ = std::exchange(next.arena_, nullptr);
+  used_ = next.used_;
+  cap_ = next.cap_;
+  live_ = next.live_;
+  spans_.swap(next.spans_);
+  packedRows_ = 0;
+  return rowText(row);
 }
 
 void GridData::growArena(std::size_t extra, std::string_view* alias) {
@@ -142,9 +306,19 @@ void GridData::reserveBytes(std::size_t bytes) {
   resizeArena(used_ + bytes);
 }
 
+void GridData::reserveRecordRows(std::size_t rows) {
+  spans_.reserve(spans_.size() + rows);
+  reserveBytes(rows * kPackedBytes);
+}
+
+void GridData::trim() {
+  if (cap_ > used_ + kMinArena) resizeArena(used_);
+  if (spans_.capacity() > spans_.size() + spans_.size() / 4) spans_.shrink_to_fit();
+}
+
 inline char* GridData::openRow(std::size_t len, Span& span) {
   std::size_t at = used_;
-  if (len >= kLongRow) {
+  if (len >= kPackedRow) {
     const std::uint64_t n = len;
     std::memcpy(arena_ + at, &n, sizeof n);
     at += sizeof n;
@@ -201,6 +375,10 @@ GridData::Span GridData::putNormalised(std::string_view tabText, std::size_t tab
   return span;
 }
 
+GridData::Span GridData::putRowText(std::string_view text) {
+  return putNormalised(text, countTabs(text));
+}
+
 void GridData::maybeCompact() {
   if (spans_.empty()) {
     used_ = live_ = 0;
@@ -209,43 +387,60 @@ void GridData::maybeCompact() {
   if (used_ >= kMinGarbage && live_ < used_ / 2 && used_ - live_ >= kMinGarbage) rebuild(cols_);
 }
 
-// Writes every row anew into a fresh arena, cut or padded to `newCols`
-// cells. Rows next to each other that share one text keep sharing it.
-void GridData::rebuild(int newCols) {
-  GridData next;
-  next.cols_ = newCols;
-  std::size_t estimate = std::min(live_, used_);
-  if (newCols > cols_) estimate += spans_.size() * static_cast<size_t>(newCols - cols_);
-  next.reserveBytes(estimate);
-  next.spans_.reserve(spans_.size());
+// Fills this grid, empty, with the rows of `src` cut or padded to `newCols`
+// cells; packed rows stay packed unless `unpack` or the columns change.
+// Rows next to each other that share one text keep sharing it.
+void GridData::takeRowsOf(const GridData& src, int newCols, bool unpack) {
+  cols_ = newCols;
+  const bool keepPacked = !unpack && newCols == src.cols_;
+  std::size_t estimate = std::min(src.live_, src.used_);
+  if (newCols > src.cols_) estimate += src.spans_.size() * static_cast<size_t>(newCols - src.cols_);
+  if (!keepPacked) estimate += src.packedRows_ * 64;  // a record row's text is about 60 bytes
+  reserveBytes(estimate);
+  spans_.reserve(src.spans_.size());
+  if (keepPacked) levelSuffix_ = src.levelSuffix_;
+  std::string scratch;
   Span prevOld{0, 0}, prevNew{0, 0};
   bool havePrev = false;
-  for (size_t i = 0; i < spans_.size(); ++i) {
-    const Span s = spans_[i];
+  for (size_t i = 0; i < src.spans_.size(); ++i) {
+    const Span s = src.spans_[i];
     Span n;
     if (havePrev && s.off == prevOld.off && s.len == prevOld.len) {
       n = prevNew;
+    } else if (s.len == kPackedRow && keepPacked) {
+      grow(kPackedBytes);
+      n.off = used_;
+      n.len = kPackedRow;
+      std::memcpy(arena_ + used_, src.arena_ + s.off, kPackedBytes);
+      used_ += kPackedBytes;
     } else {
-      std::string_view text = rowText(static_cast<int>(i));
-      if (newCols == cols_) {
-        next.grow(text.size() + sizeof(std::uint64_t));
-        char* out = next.openRow(text.size(), n);
+      const std::string_view text = src.rowText(static_cast<int>(i), scratch);
+      if (newCols == src.cols_) {
+        grow(text.size() + sizeof(std::uint64_t), nullptr);
+        char* out = openRow(text.size(), n);
         std::memcpy(out, text.data(), text.size());
       } else {
-        n = next.putNormalised(text, countTabs(text));
+        n = putNormalised(text, countTabs(text));
       }
     }
-    next.live_ += next.spanSize(n);
-    next.spans_.push_back(n);
+    live_ += spanSize(n);
+    if (n.len == kPackedRow) ++packedRows_;
+    spans_.push_back(n);
     prevOld = s;
     prevNew = n;
     havePrev = true;
   }
+}
+
+void GridData::rebuild(int newCols, bool unpack) {
+  GridData next;
+  next.takeRowsOf(*this, newCols, unpack);
   std::swap(arena_, next.arena_);
   std::swap(used_, next.used_);
   std::swap(cap_, next.cap_);
   std::swap(live_, next.live_);
   spans_.swap(next.spans_);
+  packedRows_ = next.packedRows_;
   cols_ = newCols;
 }
 
@@ -262,7 +457,7 @@ void GridData::setRows(int n) {
     live_ += (want - spans_.size()) * len;
     spans_.resize(want, empty);  // the new rows share one text
   } else {
-    for (size_t i = want; i < spans_.size(); ++i) live_ -= spanSize(spans_[i]);
+    for (size_t i = want; i < spans_.size(); ++i) countOut(spans_[i]);
     spans_.resize(want);
     maybeCompact();
   }
@@ -280,7 +475,15 @@ void GridData::setCols(int n) {
 }
 
 std::string GridData::text(int row, int col) const {
-  return std::string(cellView(row, col));
+  std::string scratch;
+  return std::string(cellText(row, col, scratch));
+}
+
+std::string_view GridData::cellText(int row, int col, std::string& scratch) const {
+  if (row < 0 || row >= rows() || col < 0 || col >= cols_) return {};
+  std::string_view r = rowText(row, scratch);
+  auto [start, end] = cellBounds(r, col);
+  return r.substr(start, end - start);
 }
 
 std::string_view GridData::cellView(int row, int col) const {
@@ -293,21 +496,23 @@ std::string_view GridData::cellView(int row, int col) const {
 bool GridData::setText(int row, int col, std::string_view value) {
   if (row < 0 || row >= rows() || col < 0 || col >= cols_) return false;
   const Span old = spans_[static_cast<size_t>(row)];
-  std::string_view r = rowText(row);
-  const size_t rowAt = static_cast<size_t>(r.data() - arena_);
+  std::string scratch;  // the text of a packed row, which becomes a text row
+  std::string_view r = rowText(row, scratch);
+  const bool inArena = old.len != kPackedRow;
+  const size_t rowAt = inArena ? static_cast<size_t>(r.data() - arena_) : 0;
   const size_t rowLen = r.size();
   auto [start, end] = cellBounds(r, col);
   const size_t len = rowLen - (end - start) + value.size();
   grow(len + sizeof(std::uint64_t), &value);  // may move the arena
   Span span{0, 0};
   char* out = openRow(len, span);
-  const char* src = arena_ + rowAt;
+  const char* src = inArena ? arena_ + rowAt : scratch.data();
   std::memcpy(out, src, start);
   // A TAB inside a cell would split it on the next read: it becomes a blank.
   char* v = out + start;
   for (char ch : value) *v++ = ch == '\t' ? ' ' : ch;
   std::memcpy(v, src + end, rowLen - end);
-  live_ -= spanSize(old);
+  countOut(old);
   live_ += spanSize(span);
   spans_[static_cast<size_t>(row)] = span;
   maybeCompact();
@@ -316,7 +521,7 @@ bool GridData::setText(int row, int col, std::string_view value) {
 }
 
 void GridData::addItem(std::string_view tabText, int at) {
-  const Span span = putNormalised(tabText, countTabs(tabText));
+  const Span span = putRowText(tabText);
   if (at < 0 || at >= rows())
     spans_.push_back(span);
   else
@@ -325,9 +530,33 @@ void GridData::addItem(std::string_view tabText, int at) {
   ++revision_;
 }
 
+bool GridData::addRecordRow(const RecordRow& row, std::string_view suffix) {
+  if (cols_ != 6) return false;
+  if (packedRows_ == 0)
+    levelSuffix_.assign(suffix);
+  else if (suffix != levelSuffix_)
+    return false;
+  grow(kPackedBytes);
+  char* p = arena_ + used_;
+  std::memcpy(p, &row.number, 4);
+  std::memcpy(p + 4, &row.date, 4);
+  std::memcpy(p + 8, &row.time, 4);
+  std::memcpy(p + 12, row.level, 8);
+  std::memcpy(p + 20, &row.marks, 1);
+  Span span{0, 0};
+  span.off = used_;
+  span.len = kPackedRow;
+  used_ += kPackedBytes;
+  spans_.push_back(span);
+  live_ += kPackedBytes;
+  ++packedRows_;
+  ++revision_;
+  return true;
+}
+
 bool GridData::removeItem(int row) {
   if (row < 0 || row >= rows()) return false;
-  live_ -= spanSize(spans_[static_cast<size_t>(row)]);
+  countOut(spans_[static_cast<size_t>(row)]);
   spans_.erase(spans_.begin() + row);
   maybeCompact();
   ++revision_;
@@ -342,10 +571,13 @@ void GridData::truncate(int keep) {
 
 void GridData::clear() {
   std::free(arena_);
-  arena_ = nullptr;
+  std::free(retired_);
+  arena_ = retired_ = nullptr;
   used_ = cap_ = live_ = 0;
   spans_.clear();
   spans_.shrink_to_fit();
+  packedRows_ = 0;
+  levelSuffix_.clear();
   ++revision_;
 }
 
