@@ -85,6 +85,24 @@ void DataFileReader::finish() {
        {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
     n = std::min(n, v->size());
   sizeArrays(n);  // shrinks only: no memory is asked for
+  // Room set aside for records that did not come is given back (it was
+  // never touched, so this copies only when the estimate was far off).
+  for (auto* v :
+       {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
+    if (v->capacity() > n + n / 4 + 64) v->shrink_to_fit();
+  records_.trim();
+}
+
+void DataFileReader::expectRecords(std::uint64_t total) {
+  total = std::min(total, recordLimit_);
+  if (total <= room_) return;
+  const std::uint64_t more = total - std::min<std::uint64_t>(total, recordsRead_);
+  for (auto* v :
+       {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
+    v->reserve(static_cast<size_t>(total));
+  seen_.reserve(static_cast<size_t>(total));
+  records_.reserveRecordRows(static_cast<size_t>(more));
+  room_ = total;
 }
 
 void DataFileReader::sizeArrays(std::size_t n) {
@@ -155,33 +173,17 @@ bool DataFileReader::countRow(std::int64_t lineNo, std::string_view text) {
   countLine_ = lineNo;
   recordsRead_ = 0;
   recordLimit_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(announced_), cap_);
+  room_ = 0;
   data_.sizePointValues(0);
   seen_.clear();
   return true;
 }
 
-// The record number of a record line, as its array index, once the line
-// passes the checks that need no level: a count came before it, it has its
-// six cells, its number lies inside the count and was not given before.
-// -1 when it fails (the reading stops at the line).
-std::int64_t DataFileReader::recordSlot(std::int64_t lineNo, std::string_view number, int cells) {
-  if (announced_ < 0) {
-    fail(lineNo, fillText(trText("DataFile",
-                                 "%1: a record comes before the record count (the \"Total Point\" "
-                                 "row, the ninth line after \"HeaderData\")."),
-                          {lineName(lineNo)}));
-    return -1;
-  }
-  // Cells 0 to 5: number, date and time, LAVG, Leq, LCPK, LZPK.
-  if (cells < Cells::kMax) {
-    fail(lineNo, fillText(trText("DataFile",
-                                 "%1: a record line needs six cells (number, date and time, LAVG, "
-                                 "Leq, LCPK, LZPK), this one has %2."),
-                          {lineName(lineNo), std::to_string(cells)}));
-    return -1;
-  }
-  // Like an array index of the old program: the number rounded to whole.
-  const double idx = std::nearbyint(displayNumber(number) - 1.0);
+// The array index of a record line whose number reads `idx` + 1, once the
+// line passes the checks that need no level: a count came before it, its
+// number lies inside the count and was not given before. -1 when it fails
+// (the reading stops at the line); `number` is the number as written.
+std::int64_t DataFileReader::recordSlot(std::int64_t lineNo, double idx, std::string_view number) {
   if (!(idx >= 0 && idx < static_cast<double>(recordLimit_))) {
     const std::string limit = std::to_string(recordLimit_);
     if (recordLimit_ < static_cast<std::uint64_t>(announced_))
@@ -208,9 +210,46 @@ std::int64_t DataFileReader::recordSlot(std::int64_t lineNo, std::string_view nu
   return static_cast<std::int64_t>(i);
 }
 
+bool DataFileReader::countCame(std::int64_t lineNo) {
+  if (announced_ >= 0) return true;
+  fail(lineNo, fillText(trText("DataFile",
+                               "%1: a record comes before the record count (the \"Total Point\" "
+                               "row, the ninth line after \"HeaderData\")."),
+                        {lineName(lineNo)}));
+  return false;
+}
+
 bool DataFileReader::readRecord(std::int64_t lineNo, std::string_view text) {
+  if (!countCame(lineNo)) return false;
+  RecordRow row;
+  std::string_view suffix;
+  if (!RecordRow::parse(text, row, suffix)) return readRecordCells(lineNo, text);
+  // A record in the form the download writes it: its values are read once,
+  // and the record grid keeps it packed.
+  const std::int64_t slot =
+      recordSlot(lineNo, static_cast<double>(row.number) - 1.0, text.substr(0, text.find('\t')));
+  if (slot < 0) return false;
+  if (!records_.addRecordRow(row, suffix)) records_.addItem(text);
+  double level[4];
+  for (int c = 0; c < 4; ++c) level[c] = row.level[c] / 10.0;
+  storeRecord(static_cast<size_t>(slot), level, row.flagged(0) ? 1.0 : 0.0);
+  return true;
+}
+
+// A record line in any other form: its cells read one by one.
+bool DataFileReader::readRecordCells(std::int64_t lineNo, std::string_view text) {
   const Cells cells = cellsOf(text);
-  const std::int64_t slot = recordSlot(lineNo, cells.cell[0], cells.count);
+  // Cells 0 to 5: number, date and time, LAVG, Leq, LCPK, LZPK.
+  if (cells.count < Cells::kMax) {
+    fail(lineNo, fillText(trText("DataFile",
+                                 "%1: a record line needs six cells (number, date and time, LAVG, "
+                                 "Leq, LCPK, LZPK), this one has %2."),
+                          {lineName(lineNo), std::to_string(cells.count)}));
+    return false;
+  }
+  // Like an array index of the old program: the number rounded to whole.
+  const std::int64_t slot =
+      recordSlot(lineNo, std::nearbyint(displayNumber(cells.cell[0]) - 1.0), cells.cell[0]);
   if (slot < 0) return false;
   double level[4];
   bool flagged[4];
