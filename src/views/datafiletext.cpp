@@ -65,7 +65,8 @@ bool judgeModelLine(std::string_view raw, bool nul, std::string_view meterModel,
   }
   r.hasModelLine = true;
   r.model = (utf8 && isValidUtf8(raw)) || isAscii(raw) ? std::string(raw) : cp1252ToUtf8(raw);
-  if (isSupportedModel(r.model) || isSupportedModel(meterModel)) return true;
+  r.dataFileModel = isSupportedModel(r.model);
+  if (r.dataFileModel || isSupportedModel(meterModel)) return true;
   r.status = OpenStatus::NotDataFile;
   r.message = fillText(trText("DataFile",
                               "This is not a data file of a supported meter: its first line reads %1 "
