@@ -22,6 +22,7 @@
 // Texts inside the program are UTF-8; the conversion to and from code page
 // 1252 happens here, at the file boundary.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -266,11 +267,15 @@ class DataFileInput {
   // `model` when the line is text) or Damaged otherwise; ReadError when the
   // file cannot be opened or read. Reads no more than the first line.
   OpenResult readModel(std::string_view meterModel);
-  // The whole file, line 0 included, as DataFileLoader reads it.
+  // The whole file, line 0 included, as DataFileLoader reads it. Logs
+  // (vkz.file) what was read and how long it took.
   OpenResult read(std::string_view meterModel, GridData& userInfo, GridData& header, GridData& records,
                   MeasurementData& data);
+  // When the file was opened, on the program's clock (base/programclock.h).
+  std::chrono::nanoseconds openedAt() const { return openedAt_; }
 
  private:
+  std::chrono::nanoseconds openedAt_;
   std::string path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;

@@ -249,6 +249,7 @@ QString Panel::showDataFile(const QString& name, DataFileInput& file) {
   const OpenResult r = file.read(State().polling.MeterModel, f->MSFUserInfo->gridData(),
                                  f->GridHeader->gridData(), f->GridRecord->gridData(), State().measurement);
   if (r.dataFileModel) State().dataFile.FileModel = r.model;
+  f->logFirstPaint(QFile::encodeName(name).toStdString(), file.openedAt());
   f->MSFUserInfo->Refresh();
   f->GridRecord->Refresh();
   f->GridHeader->Refresh();
