@@ -56,58 +56,61 @@ std::pair<size_t, size_t> cellBounds(std::string_view row, int col) {
 
 namespace {
 
-// A whole number written with `width` digits from `p` (leading zeros being
-// part of the form), or -1.
-long fixedDigits(const char* p, int width) {
-  unsigned v = 0;
-  const auto [end, ec] = std::from_chars(p, p + width, v);
-  return ec == std::errc() && end == p + width ? static_cast<long>(v) : -1;
-}
+// The row is read from its start to its end, one cell after the other: `p`
+// moves over what was read. Each reader returns false when the text there
+// is not of its form.
 
-// A whole number as the download writes one: digits, no sign, no leading
-// zero (but the number 0 itself); -1 for any other text or above `max`.
-long plainNumber(std::string_view t, unsigned long max) {
-  if (t.empty() || (t[0] == '0' && t.size() > 1)) return -1;
-  unsigned long v = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  return ec == std::errc() && end == t.data() + t.size() && v <= max ? static_cast<long>(v) : -1;
-}
-
-// "yyyy/mm/dd hh:mm:ss" into its digits; false for any other text.
-bool parseDateTime(std::string_view t, std::uint32_t& date, std::uint32_t& time) {
-  if (t.size() != 19 || t[4] != '/' || t[7] != '/' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
-    return false;
-  const long f[6] = {fixedDigits(&t[0], 4),  fixedDigits(&t[5], 2),  fixedDigits(&t[8], 2),
-                     fixedDigits(&t[11], 2), fixedDigits(&t[14], 2), fixedDigits(&t[17], 2)};
-  for (long v : f)
-    if (v < 0) return false;
-  date = static_cast<std::uint32_t>(f[0] * 10000 + f[1] * 100 + f[2]);
-  time = static_cast<std::uint32_t>(f[3] * 10000 + f[4] * 100 + f[5]);
+// A whole number as the download writes one, at most `max`: digits, no sign,
+// no leading zero (but the number 0 itself).
+bool readPlain(const char*& p, const char* end, std::uint32_t max, std::uint32_t& v) {
+  if (p < end && *p == '0' && end - p > 1 && p[1] >= '0' && p[1] <= '9') return false;
+  std::uint64_t n = 0;
+  const auto [next, ec] = std::from_chars(p, end, n);
+  if (ec != std::errc() || n > max) return false;
+  p = next;
+  v = static_cast<std::uint32_t>(n);
   return true;
 }
 
-// A level cell: "*" or not, "--" or tenths "<whole>.<tenth>", then the
-// suffix, which is returned.
-bool parseLevel(std::string_view cell, std::uint16_t& tenths, bool& flagged, std::string_view& suffix) {
-  flagged = !cell.empty() && cell[0] == '*';
-  if (flagged) cell.remove_prefix(1);
-  if (cell.substr(0, 2) == "--") {
-    tenths = 0;
-    suffix = cell.substr(2);
-  } else {
-    const size_t point = cell.find('.');
-    if (point == std::string_view::npos || point + 1 >= cell.size()) return false;
-    const char tenth = cell[point + 1];
-    const long whole = plainNumber(cell.substr(0, point), 6553);
-    if (whole < 0 || tenth < '0' || tenth > '9') return false;
-    const long v = whole * 10 + (tenth - '0');
-    if (v == 0 || v > 65535) return false;  // a level of 0 is written "--"
-    tenths = static_cast<std::uint16_t>(v);
-    suffix = cell.substr(point + 2);
+// `width` digits, leading zeros being part of the form.
+bool readDigits(const char*& p, int width, std::uint32_t& v) {
+  const auto [next, ec] = std::from_chars(p, p + width, v);
+  if (ec != std::errc() || next != p + width) return false;
+  p = next;
+  return true;
+}
+
+// "yyyy/mm/dd hh:mm:ss" into its digits.
+bool readDateTime(const char*& p, const char* end, std::uint32_t& date, std::uint32_t& time) {
+  if (end - p < 19 || p[4] != '/' || p[7] != '/' || p[10] != ' ' || p[13] != ':' || p[16] != ':')
+    return false;
+  std::uint32_t f[6];
+  const char* q = p;
+  const int width[6] = {4, 2, 2, 2, 2, 2};
+  for (int i = 0; i < 6; ++i) {
+    if (!readDigits(q, width[i], f[i])) return false;
+    ++q;  // the separator after it
   }
-  // The number ends where the suffix begins: nothing in it may read as
-  // more digits or an exponent.
-  return suffix.empty() || suffix[0] == ' ';
+  date = f[0] * 10000 + f[1] * 100 + f[2];
+  time = f[3] * 10000 + f[4] * 100 + f[5];
+  p += 19;
+  return true;
+}
+
+// A level's number: "--" (0), or tenths "<whole>.<tenth>" above 0.
+bool readLevel(const char*& p, const char* end, std::uint16_t& tenths) {
+  if (end - p >= 2 && p[0] == '-' && p[1] == '-') {
+    tenths = 0;
+    p += 2;
+    return true;
+  }
+  std::uint32_t whole = 0;
+  if (!readPlain(p, end, 6553, whole) || end - p < 2 || p[0] != '.' || p[1] < '0' || p[1] > '9') return false;
+  const std::uint32_t v = whole * 10 + static_cast<std::uint32_t>(p[1] - '0');
+  if (v == 0 || v > 65535) return false;  // a level of 0 is written "--"
+  tenths = static_cast<std::uint16_t>(v);
+  p += 2;
+  return true;
 }
 
 void appendDigits(std::string& out, std::uint32_t v, int width) {
@@ -119,31 +122,39 @@ void appendDigits(std::string& out, std::uint32_t v, int width) {
 }  // namespace
 
 bool RecordRow::parse(std::string_view text, RecordRow& row, std::string_view& suffix) {
-  std::string_view cell[6];
-  size_t start = 0;
-  for (int c = 0; c < 6; ++c) {
-    const size_t tab = text.find('\t', start);
-    if (c < 5 && tab == std::string_view::npos) return false;
-    cell[c] = text.substr(start, tab == std::string_view::npos ? tab : tab - start);
-    // Nothing after the sixth cell but one TAB.
-    if (c == 5 && tab != std::string_view::npos && tab + 1 != text.size()) return false;
-    start = tab + 1;
-  }
+  const char* p = text.data();
+  const char* const end = p + text.size();
   RecordRow r;
-  const long number = plainNumber(cell[0], 0xFFFFFFFFul);
-  if (number < 0) return false;
-  r.number = static_cast<std::uint32_t>(number);
-  if (cell[1].empty())
+  if (!readPlain(p, end, 0xFFFFFFFFu, r.number) || p == end || *p++ != '\t') return false;
+  if (p < end && *p == '\t')
     r.marks = kNoDate;
-  else if (!parseDateTime(cell[1], r.date, r.time))
+  else if (!readDateTime(p, end, r.date, r.time))
     return false;
+  if (p == end || *p++ != '\t') return false;
   for (int c = 0; c < 4; ++c) {
-    bool flag = false;
-    std::string_view s;
-    if (!parseLevel(cell[c + 2], r.level[c], flag, s) || (c > 0 && s != suffix)) return false;
-    suffix = s;
-    r.marks = static_cast<std::uint8_t>(r.marks | (flag ? 1u << c : 0u));
+    const bool flagged = p < end && *p == '*';
+    if (flagged) ++p;
+    if (!readLevel(p, end, r.level[c])) return false;
+    if (c == 0) {  // the suffix runs to the cell's end; the other levels repeat it
+      const void* tab = std::memchr(p, '\t', static_cast<size_t>(end - p));
+      const char* cellEnd = tab ? static_cast<const char*>(tab) : end;
+      suffix = std::string_view(p, static_cast<size_t>(cellEnd - p));
+      // The number ends where the suffix begins: nothing in it may read as
+      // more digits or an exponent.
+      if (!suffix.empty() && suffix[0] != ' ') return false;
+    } else if (static_cast<size_t>(end - p) < suffix.size() ||
+               std::memcmp(p, suffix.data(), suffix.size()) != 0) {
+      return false;
+    }
+    p += suffix.size();
+    r.marks = static_cast<std::uint8_t>(r.marks | (flagged ? 1u << c : 0u));
+    // A TAB after each level; after the last, at most one, ending the row.
+    if (p < end && *p == '\t')
+      ++p;
+    else if (c < 3 || p < end)
+      return false;
   }
+  if (p != end) return false;
   row = r;
   return true;
 }
