@@ -175,7 +175,12 @@ class DataFileReader {
   std::uint64_t recordLimit_ = 0;  // the largest record number taken
   std::uint64_t recordsRead_ = 0;
   std::uint64_t room_ = 0;  // records set aside for by expectRecords()
-  std::vector<bool> seen_;  // record numbers read, as long as the arrays
+  // The record numbers read, as long as the arrays, once `marked_`: while
+  // the records come without a gap, every slot is read and none is marked.
+  std::vector<bool> seen_;
+  bool marked_ = false;
+  // The arrays' length: slots that hold a whole record or a gap.
+  std::size_t arrayLength() const { return data_.PointValue5.size(); }
   std::uint64_t cap_ = std::uint64_t{1} << 24;
   std::int64_t errorLine_ = -1;
   std::string error_;

@@ -80,7 +80,7 @@ void DataFileReader::fail(std::int64_t lineNo, std::string message) {
 }
 
 void DataFileReader::finish() {
-  std::size_t n = seen_.size();
+  std::size_t n = arrayLength();
   for (auto* v :
        {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
     n = std::min(n, v->size());
@@ -100,21 +100,23 @@ void DataFileReader::expectRecords(std::uint64_t total) {
   for (auto* v :
        {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
     v->reserve(static_cast<size_t>(total));
-  seen_.reserve(static_cast<size_t>(total));
   records_.reserveRecordRows(static_cast<size_t>(more));
   room_ = total;
 }
 
 void DataFileReader::sizeArrays(std::size_t n) {
   data_.resizePointValues(n);
-  seen_.resize(n);
+  if (marked_) seen_.resize(n);
 }
 
 bool DataFileReader::ParseDataFileLine(std::int64_t lineNo, std::string_view text) {
   if (errorLine_ >= 0) return false;
   if (text.empty()) return true;
 
-  const std::string_view field0 = text.substr(0, text.find('\t'));
+  // Only a line that begins as a marker's first letter can be one.
+  const char first = text.front();
+  const std::string_view field0 =
+      first == 'I' || first == 'H' || first == 'R' ? text.substr(0, text.find('\t')) : std::string_view();
   if (field0 == "Information") {
     section_ = Information;
     sectionStart_ = lineNo;
@@ -176,6 +178,7 @@ bool DataFileReader::countRow(std::int64_t lineNo, std::string_view text) {
   room_ = 0;
   data_.sizePointValues(0);
   seen_.clear();
+  marked_ = false;
   return true;
 }
 
@@ -200,7 +203,7 @@ std::int64_t DataFileReader::recordSlot(std::int64_t lineNo, double idx, std::st
     return -1;
   }
   const size_t i = static_cast<size_t>(idx);
-  if (i < seen_.size() && seen_[i]) {
+  if (i < arrayLength() && (!marked_ || seen_[i])) {
     fail(lineNo, fillText(trText("DataFile",
                                  "%1: the record number %2 was given on an earlier line already; "
                                  "each record comes once."),
@@ -270,15 +273,19 @@ bool DataFileReader::readRecordCells(std::int64_t lineNo, std::string_view text)
 }
 
 void DataFileReader::storeRecord(std::size_t i, const double (&level)[4], double pause) {
-  if (i == seen_.size()) {  // the next record, as a file written in order has it
+  if (i == arrayLength()) {  // the next record, as a file written in order has it
     data_.PointValue1.push_back(level[0]);
     data_.PointValue2.push_back(level[1]);
     data_.PointValue3.push_back(level[2]);
     data_.PointValue4.push_back(level[3]);
-    data_.PointValue5.push_back(pause);
-    seen_.push_back(true);
+    data_.PointValue5.push_back(pause);  // the last: the record is whole
+    if (marked_) seen_.push_back(true);
   } else {
-    if (i > seen_.size()) sizeArrays(i + 1);
+    if (i > arrayLength()) {  // a gap: from now on the slots read are marked
+      if (!marked_) seen_.assign(arrayLength(), true);
+      marked_ = true;
+      sizeArrays(i + 1);
+    }
     data_.PointValue1[i] = level[0];
     data_.PointValue2[i] = level[1];
     data_.PointValue3[i] = level[2];
