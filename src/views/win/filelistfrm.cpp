@@ -38,8 +38,12 @@ FileListFrm::FileListFrm() : DataWindow(&State().flags.FileListFrmOpen) {
 
   // Form_Load. The Open action loads this window only for a data file of a
   // supported meter (it decides on the file's own model line), so the
-  // window always lays out its grids.
-  setWindowState(Qt::WindowMaximized);
+  // window always lays out its grids. Maximised: the state is only noted
+  // here, for the main window's client area, which shows the window
+  // maximised; setWindowState would first make it a window of its own on
+  // the display and drop that again, round trips to the X server that the
+  // user waits for on every Open.
+  overrideWindowState(Qt::WindowMaximized);
   SSpResolution->hide();
   SSpSelectItem->hide();
   ApplyFileListFrmText(*this);
