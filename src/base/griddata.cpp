@@ -234,6 +234,8 @@ GridData& GridData::operator=(GridData&& other) noexcept {
     live_ = std::exchange(other.live_, 0);
     spans_ = std::move(other.spans_);
     other.spans_.clear();
+    runRows_ = std::exchange(other.runRows_, 0);
+    runAt_ = std::exchange(other.runAt_, 0);
     packedRows_ = std::exchange(other.packedRows_, 0);
     levelSuffix_ = std::move(other.levelSuffix_);
     cols_ = other.cols_;
@@ -293,6 +295,7 @@ std::string_view GridData::unpackedRowText(int row) const {
   cap_ = next.cap_;
   live_ = next.live_;
   spans_.swap(next.spans_);
+  runRows_ = 0;
   packedRows_ = 0;
   return rowText(row);
 }
@@ -318,8 +321,19 @@ void GridData::reserveBytes(std::size_t bytes) {
 }
 
 void GridData::reserveRecordRows(std::size_t rows) {
-  spans_.reserve(spans_.size() + rows);
-  reserveBytes(rows * kPackedBytes);
+  reserveBytes(rows * kPackedBytes);  // they need no Span while they are the run
+}
+
+void GridData::endRun() {
+  if (runRows_ == 0) return;
+  spans_.reserve(spans_.size() + runRows_);
+  for (size_t i = 0; i < runRows_; ++i) {
+    Span s;
+    s.off = runAt_ + i * kPackedBytes;
+    s.len = kPackedRow;
+    spans_.push_back(s);
+  }
+  runRows_ = 0;
 }
 
 void GridData::trim() {
@@ -407,14 +421,15 @@ void GridData::takeRowsOf(const GridData& src, int newCols, bool unpack) {
   std::size_t estimate = std::min(src.live_, src.used_);
   if (newCols > src.cols_) estimate += src.spans_.size() * static_cast<size_t>(newCols - src.cols_);
   if (!keepPacked) estimate += src.packedRows_ * 64;  // a record row's text is about 60 bytes
+  estimate += src.runRows_ * kPackedBytes;
   reserveBytes(estimate);
-  spans_.reserve(src.spans_.size());
+  spans_.reserve(static_cast<size_t>(src.rows()));
   if (keepPacked) levelSuffix_ = src.levelSuffix_;
   std::string scratch;
   Span prevOld{0, 0}, prevNew{0, 0};
   bool havePrev = false;
-  for (size_t i = 0; i < src.spans_.size(); ++i) {
-    const Span s = src.spans_[i];
+  for (int i = 0; i < src.rows(); ++i) {
+    const Span s = src.spanOf(i);
     Span n;
     if (havePrev && s.off == prevOld.off && s.len == prevOld.len) {
       n = prevNew;
@@ -425,7 +440,7 @@ void GridData::takeRowsOf(const GridData& src, int newCols, bool unpack) {
       std::memcpy(arena_ + used_, src.arena_ + s.off, kPackedBytes);
       used_ += kPackedBytes;
     } else {
-      const std::string_view text = src.rowText(static_cast<int>(i), scratch);
+      const std::string_view text = src.rowText(i, scratch);
       if (newCols == src.cols_) {
         grow(text.size() + sizeof(std::uint64_t), nullptr);
         char* out = openRow(text.size(), n);
@@ -451,11 +466,13 @@ void GridData::rebuild(int newCols, bool unpack) {
   std::swap(cap_, next.cap_);
   std::swap(live_, next.live_);
   spans_.swap(next.spans_);
+  runRows_ = 0;
   packedRows_ = next.packedRows_;
   cols_ = newCols;
 }
 
 void GridData::setRows(int n) {
+  endRun();
   if (n < 0) n = 0;
   const size_t want = static_cast<size_t>(n);
   if (want > spans_.size()) {
@@ -478,6 +495,7 @@ void GridData::setRows(int n) {
 void GridData::setCols(int n) {
   if (n < 0) n = 0;
   if (n == cols_) return;
+  endRun();
   if (spans_.empty())
     cols_ = n;
   else
@@ -506,6 +524,7 @@ std::string_view GridData::cellView(int row, int col) const {
 
 bool GridData::setText(int row, int col, std::string_view value) {
   if (row < 0 || row >= rows() || col < 0 || col >= cols_) return false;
+  endRun();
   const Span old = spans_[static_cast<size_t>(row)];
   std::string scratch;  // the text of a packed row, which becomes a text row
   std::string_view r = rowText(row, scratch);
@@ -532,6 +551,7 @@ bool GridData::setText(int row, int col, std::string_view value) {
 }
 
 void GridData::addItem(std::string_view tabText, int at) {
+  endRun();
   const Span span = putRowText(tabText);
   if (at < 0 || at >= rows())
     spans_.push_back(span);
@@ -547,18 +567,18 @@ bool GridData::addRecordRow(const RecordRow& row, std::string_view suffix) {
     levelSuffix_.assign(suffix);
   else if (suffix != levelSuffix_)
     return false;
+  // The run goes on while its rows end where the arena does.
+  if (runRows_ > 0 && runAt_ + runRows_ * kPackedBytes != used_) endRun();
   grow(kPackedBytes);
+  if (runRows_ == 0) runAt_ = used_;
   char* p = arena_ + used_;
   std::memcpy(p, &row.number, 4);
   std::memcpy(p + 4, &row.date, 4);
   std::memcpy(p + 8, &row.time, 4);
   std::memcpy(p + 12, row.level, 8);
   std::memcpy(p + 20, &row.marks, 1);
-  Span span{0, 0};
-  span.off = used_;
-  span.len = kPackedRow;
   used_ += kPackedBytes;
-  spans_.push_back(span);
+  ++runRows_;
   live_ += kPackedBytes;
   ++packedRows_;
   ++revision_;
@@ -567,6 +587,7 @@ bool GridData::addRecordRow(const RecordRow& row, std::string_view suffix) {
 
 bool GridData::removeItem(int row) {
   if (row < 0 || row >= rows()) return false;
+  endRun();
   countOut(spans_[static_cast<size_t>(row)]);
   spans_.erase(spans_.begin() + row);
   maybeCompact();
@@ -576,7 +597,7 @@ bool GridData::removeItem(int row) {
 
 void GridData::truncate(int keep) {
   if (keep < 0) keep = 0;
-  if (static_cast<size_t>(keep) < spans_.size()) setRows(keep);
+  if (keep < rows()) setRows(keep);
   ++revision_;
 }
 
@@ -587,6 +608,7 @@ void GridData::clear() {
   used_ = cap_ = live_ = 0;
   spans_.clear();
   spans_.shrink_to_fit();
+  runRows_ = 0;
   packedRows_ = 0;
   levelSuffix_.clear();
   ++revision_;

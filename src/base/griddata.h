@@ -65,7 +65,7 @@ class GridData {
   GridData& operator=(GridData&& other) noexcept;
   ~GridData();
 
-  int rows() const { return static_cast<int>(spans_.size()); }
+  int rows() const { return static_cast<int>(spans_.size() + runRows_); }
   int cols() const { return cols_; }
   int fixedRows() const { return fixedRows_; }
   int fixedCols() const { return fixedCols_; }
@@ -109,7 +109,7 @@ class GridData {
   // `scratch` (overwritten) for a packed row: valid while both stay
   // unchanged. `row` must be inside the grid.
   std::string_view rowText(int row, std::string& scratch) const {
-    const Span s = spans_[static_cast<size_t>(row)];
+    const Span s = spanOf(row);
     if (s.len < kPackedRow) return std::string_view(arena_ + s.off, s.len);
     return s.len == kLongRow ? longRow(s) : packedText(s, scratch);
   }
@@ -119,7 +119,7 @@ class GridData {
   // time (the views taken before stay valid): readers that go over many
   // rows take the form above. Not to be called from two threads at once.
   std::string_view rowText(int row) const {
-    const Span s = spans_[static_cast<size_t>(row)];
+    const Span s = spanOf(row);
     if (s.len < kPackedRow) return std::string_view(arena_ + s.off, s.len);
     return s.len == kLongRow ? longRow(s) : unpackedRowText(row);
   }
@@ -150,6 +150,21 @@ class GridData {
   static constexpr std::uint64_t kPackedRow = kLongRow - 1;
   static constexpr std::size_t kPackedBytes = 21;
   static constexpr std::uint64_t kMaxArena = std::uint64_t{1} << 40;
+
+  // The packed rows appended one after the other last (a data file's
+  // records) need no Span each: while nothing else changes the grid, they
+  // are the run, the grid's last runRows_ rows, packed one after the other
+  // from arena offset runAt_. Any other change ends the run first
+  // (endRun(): its rows get their Spans).
+  Span spanOf(int row) const {
+    const size_t r = static_cast<size_t>(row);
+    if (r < spans_.size()) return spans_[r];
+    Span s;
+    s.off = runAt_ + (r - spans_.size()) * kPackedBytes;
+    s.len = kPackedRow;
+    return s;
+  }
+  void endRun();
 
   std::string_view longRow(Span s) const;
   RecordRow packedRow(Span s) const;
@@ -200,6 +215,8 @@ class GridData {
   mutable std::size_t cap_ = 0;    // bytes allocated
   mutable std::size_t live_ = 0;   // bytes of the rows (rows that share a text count it each)
   mutable std::vector<Span> spans_;
+  mutable std::size_t runRows_ = 0;
+  mutable std::size_t runAt_ = 0;
   mutable std::size_t packedRows_ = 0;
   std::string levelSuffix_;  // the suffix of the packed rows' levels
   // The arena left behind when rowText() wrote the packed rows out: the
