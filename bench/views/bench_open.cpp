@@ -1,8 +1,9 @@
 // What a user waits when opening a data file: the main window's Open action
 // from the click to the first paint of the file list window's records, in a
 // program just started (each run in a process of its own, the file already
-// in the system's cache), and the memory the open takes at its peak above
-// what the program held before the click. Two budgets: a meter's whole
+// in the system's cache; the click comes once the main window has painted
+// and the program waits, as a user's does), and the memory the open takes
+// at its peak above what the program held before the click. Two budgets: a meter's whole
 // memory (131,072 records) within 100 ms, what a user takes as instant, and
 // 1,000,000 records within half a second; the peak at most 2.5 times the
 // file's size. Medians of the runs.
@@ -98,7 +99,25 @@ class FirstPaint : public QObject {
   }
 };
 
-// The main window as the program starts it, with no meter.
+// Notes the main window's first paint.
+class MainPainted : public QObject {
+ public:
+  explicit MainPainted(QWidget* main) : main_(main) {}
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == main_) painted = true;
+    return false;
+  }
+
+ private:
+  QWidget* main_;
+};
+
+// The main window as the program starts it, with no meter, shown and
+// settled: a user clicks Open in a window on the screen, once it has
+// painted and the program waits for them.
 Panel* startProgram(const QString& appDirectory) {
   test::useWindowReset();
   test::resetProgram();
@@ -108,8 +127,16 @@ Panel* startProgram(const QString& appDirectory) {
   auto* panel = new Panel();
   panel->setTimersFrozen(true);
   panel->MDIForm_Load();
+  MainPainted main(panel);
+  panel->installEventFilter(&main);
   panel->show();
-  QCoreApplication::processEvents();
+  const auto t0 = Clock::now();
+  while (!main.painted && secondsSince(t0) < 10)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  panel->removeEventFilter(&main);
+  // What the start left for the event loop, until it rests.
+  for (const auto rest = Clock::now(); secondsSince(rest) < 0.2;)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
   return panel;
 }
 
