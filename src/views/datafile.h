@@ -222,7 +222,7 @@ struct OpenResult {
 class DataFileLoader {
  public:
   // `sizeHint`: the file's size in bytes when known (0: unknown); it caps
-  // the record numbers taken.
+  // the record numbers taken and sizes the room set aside for the records.
   DataFileLoader(std::string_view meterModel, GridData& userInfo, GridData& header, GridData& records,
                  MeasurementData& data, std::uint64_t sizeHint = 0);
   // False once the reading has stopped (the rest need not be read).

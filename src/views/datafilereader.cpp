@@ -96,12 +96,17 @@ void DataFileReader::finish() {
 void DataFileReader::expectRecords(std::uint64_t total) {
   total = std::min(total, recordLimit_);
   if (total <= room_) return;
-  const std::uint64_t more = total - std::min<std::uint64_t>(total, recordsRead_);
-  for (auto* v :
-       {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
-    v->reserve(static_cast<size_t>(total));
-  records_.reserveRecordRows(static_cast<size_t>(more));
   room_ = total;
+  const std::uint64_t more = total - std::min<std::uint64_t>(total, recordsRead_);
+  try {
+    for (auto* v :
+         {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
+      v->reserve(static_cast<size_t>(total));
+    records_.reserveRecordRows(static_cast<size_t>(more));
+  } catch (const std::bad_alloc&) {
+    // Room that cannot be had at once is no failure: the arrays and the
+    // grid grow as the records come, and say so if they cannot.
+  }
 }
 
 void DataFileReader::sizeArrays(std::size_t n) {
