@@ -67,8 +67,9 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
   const int c = index.column();
   switch (role) {
     case Qt::DisplayRole:
-      // A row that the data lost before the view was told reads "".
-      return utf8Text(d_.cellView(index.row() + shownFixed_, c));
+      // A row that the data lost before the view was told reads "". A
+      // packed record row's cell is written when it is painted.
+      return utf8Text(d_.cellText(index.row() + shownFixed_, c, scratch_));
     case Qt::TextAlignmentRole:
       if (align_ && c < static_cast<int>(align_->size()))
         return static_cast<int>(toQt((*align_)[static_cast<size_t>(c)]));
@@ -87,7 +88,7 @@ QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int
     QString s;
     for (int r = 0; r < shownFixed_; ++r) {
       if (r) s += QLatin1Char('\n');
-      s += utf8Text(d_.cellView(r, section));
+      s += utf8Text(d_.cellText(r, section, scratch_));
     }
     return s;
   }
@@ -256,7 +257,8 @@ bool FlexGrid::validCell(int row, int col) const {
 }
 
 QString FlexGrid::TextMatrix(int row, int col) const {
-  return utf8Text(data_.cellView(row, col));
+  std::string scratch;
+  return utf8Text(data_.cellText(row, col, scratch));
 }
 
 bool FlexGrid::setTextMatrix(int row, int col, const QString& text) {
@@ -409,8 +411,9 @@ int FlexGrid::textWidth(int col) const {
   const int headMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, hh);
   const int fixed = model_->headerRows();
   int widest = 0;
+  std::string scratch;
   for (int r = 0; r < data_.rows(); ++r) {
-    const std::string_view text = data_.cellView(r, col);
+    const std::string_view text = data_.cellText(r, col, scratch);
     if (text.empty()) continue;
     const QString t = utf8Text(text);
     widest = std::max(

@@ -1,12 +1,13 @@
 // FlexGrid: the old flex grid (fixed rows and columns, TextMatrix, AddItem
 // with TABs, column widths in twips) as a QTableView over vkz::GridData.
 //
-// The cell texts live in the Qt-free GridData, rows as TAB-joined strings,
-// so the data-file and CSV writers and the reports read them directly
-// (gridData()). The view asks the model for the visible cells only; row
-// heights are uniform, and rows appended one by one reach the view in one
-// notification when the event loop next turns (or at Refresh()), so a grid
-// of a million records stays cheap.
+// The cell texts live in the Qt-free GridData, rows as TAB-joined strings
+// or packed record rows (a data file's records), so the data-file and CSV
+// writers and the reports read them directly (gridData()). The view asks the
+// model for the visible cells only, and a packed row's cell is written when
+// it is painted; row heights are uniform, and rows appended one by one reach
+// the view in one notification when the event loop next turns (or at
+// Refresh()), so a grid of a million records stays cheap.
 //
 // Fixed rows are drawn as the view's horizontal header (grey, they never
 // scroll away); TextMatrix(0, c) is still the header text. Fixed columns
@@ -20,6 +21,7 @@
 #include <QBrush>
 #include <QString>
 #include <QTableView>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +78,7 @@ class FlexGridModel : public QAbstractTableModel {
 
  private:
   GridData& d_;
+  mutable std::string scratch_;  // the text of a packed row's cell being painted
   const std::vector<FlexAlign>* align_ = nullptr;
   QBrush fixedBrush_;
   int shownRows_ = 0;

@@ -22,6 +22,7 @@
 // Texts inside the program are UTF-8; the conversion to and from code page
 // 1252 happens here, at the file boundary.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -92,7 +93,9 @@ SaveResult SaveDataFile(const std::string& path, std::string_view model, const G
 // every record line then fills them at index record number - 1 (they grow
 // as the records come, to the highest number read): PointValue1..4 = LAVG,
 // Leq, LCPK, LZPK (the pause flag removed), PointValue5 = 1 for a flagged
-// record, as the download does.
+// record, as the download does. A record line in the form the download
+// writes (RecordRow) is read once into these values and kept packed in the
+// record grid; any other is read cell by cell and kept as its text.
 //
 // The section state starts empty for every reader (one reader per file);
 // lines before the first marker line belong to no section and are skipped.
@@ -131,19 +134,31 @@ class DataFileReader {
   // Records stored in the arrays.
   std::uint64_t recordsRead() const { return recordsRead_; }
 
+  // Sets room aside in the arrays and the record grid for `total` records
+  // of the count read last (no more than it and the cap allow), so that
+  // they are not grown record by record (each growth copies them and
+  // touches memory anew). The file reader calls it with an estimate from
+  // the bytes the file has left: a short one costs a growth, a long one
+  // only address space, given back by finish().
+  void expectRecords(std::uint64_t total);
+  std::uint64_t recordRoom() const { return room_; }
+
   bool failed() const { return errorLine_ >= 0; }
   std::int64_t errorLine() const { return errorLine_; }
   const std::string& error() const { return error_; }
   // Stops the reading at a line for a reason found outside the reader.
   void fail(std::int64_t lineNo, std::string message);
   // The reading is over: the five arrays are left of one length (a record
-  // that ran out of memory half stored is dropped).
+  // that ran out of memory half stored is dropped), and room set aside
+  // beyond the records read is given back.
   void finish();
 
  private:
   bool countRow(std::int64_t lineNo, std::string_view lineText);
+  bool countCame(std::int64_t lineNo);
   bool readRecord(std::int64_t lineNo, std::string_view lineText);
-  std::int64_t recordSlot(std::int64_t lineNo, std::string_view number, int cells);
+  bool readRecordCells(std::int64_t lineNo, std::string_view lineText);
+  std::int64_t recordSlot(std::int64_t lineNo, double idx, std::string_view number);
   void storeRecord(std::size_t index, const double (&level)[4], double pause);
   // The five arrays and the record numbers read, n records long.
   void sizeArrays(std::size_t n);
@@ -159,7 +174,13 @@ class DataFileReader {
   std::int64_t countLine_ = -1;
   std::uint64_t recordLimit_ = 0;  // the largest record number taken
   std::uint64_t recordsRead_ = 0;
-  std::vector<bool> seen_;  // record numbers read, as long as the arrays
+  std::uint64_t room_ = 0;  // records set aside for by expectRecords()
+  // The record numbers read, as long as the arrays, once `marked_`: while
+  // the records come without a gap, every slot is read and none is marked.
+  std::vector<bool> seen_;
+  bool marked_ = false;
+  // The arrays' length: slots that hold a whole record or a gap.
+  std::size_t arrayLength() const { return data_.PointValue5.size(); }
   std::uint64_t cap_ = std::uint64_t{1} << 24;
   std::int64_t errorLine_ = -1;
   std::string error_;
@@ -176,8 +197,12 @@ enum class OpenStatus {
 
 struct OpenResult {
   OpenStatus status = OpenStatus::Ok;
-  bool hasModelLine = false;  // line 0 was there: store `model` in FileModel
+  bool hasModelLine = false;  // line 0 was there, as text
   std::string model;          // line 0, UTF-8
+  // `model` is a data file's model line: it names a supported meter, or the
+  // file holds a section of a data file. The Open action keeps it in
+  // FileModel then, and only then (a picture's first line is no model).
+  bool dataFileModel = false;
   std::int64_t lines = 0;     // lines read (0-based numbers 0 .. lines - 1)
   std::int64_t badLine = -1;  // 0-based number of the line the message names
   std::uint64_t records = 0;  // records read into the arrays
@@ -197,7 +222,7 @@ struct OpenResult {
 class DataFileLoader {
  public:
   // `sizeHint`: the file's size in bytes when known (0: unknown); it caps
-  // the record numbers taken.
+  // the record numbers taken and sizes the room set aside for the records.
   DataFileLoader(std::string_view meterModel, GridData& userInfo, GridData& header, GridData& records,
                  MeasurementData& data, std::uint64_t sizeHint = 0);
   // False once the reading has stopped (the rest need not be read).
@@ -211,12 +236,20 @@ class DataFileLoader {
   void stopAt(std::int64_t lineNo, std::string message);
   // The checks of a file read to its end without a bad line.
   void judgeEnd();
+  // After a record: room set aside for the records the rest of the file
+  // holds at the length of the record lines so far.
+  void estimateRoom();
   std::string meterModel_;
   DataFileReader reader_;
-  std::string carry_;     // the start of a line whose end is in a later block
-  bool skipLF_ = false;   // the last block ended with a CR (maybe the first half of a CR LF)
-  bool utf8_ = false;     // the file starts with a UTF-8 byte-order mark
-  bool parsing_ = false;  // line 0 passed: the further lines are read
+  std::uint64_t size_ = 0;         // the file's size (0: unknown)
+  std::uint64_t fed_ = 0;          // bytes handed over so far
+  std::uint64_t lineStart_ = 0;    // where the line being read starts in the file
+  std::uint64_t offset_ = 0;       // where the lines read so far end
+  std::uint64_t recordsFrom_ = 0;  // where the first record line starts
+  std::string carry_;              // the start of a line whose end is in a later block
+  bool skipLF_ = false;            // the last block ended with a CR (maybe the first half of a CR LF)
+  bool utf8_ = false;              // the file starts with a UTF-8 byte-order mark
+  bool parsing_ = false;           // line 0 passed: the further lines are read
   bool stopped_ = false;
   std::string decoded_;  // a line turned from code page 1252 into UTF-8
   OpenResult result_;
@@ -239,11 +272,15 @@ class DataFileInput {
   // `model` when the line is text) or Damaged otherwise; ReadError when the
   // file cannot be opened or read. Reads no more than the first line.
   OpenResult readModel(std::string_view meterModel);
-  // The whole file, line 0 included, as DataFileLoader reads it.
+  // The whole file, line 0 included, as DataFileLoader reads it. Logs
+  // (vkz.file) what was read and how long it took.
   OpenResult read(std::string_view meterModel, GridData& userInfo, GridData& header, GridData& records,
                   MeasurementData& data);
+  // When the file was opened, on the program's clock (base/programclock.h).
+  std::chrono::nanoseconds openedAt() const { return openedAt_; }
 
  private:
+  std::chrono::nanoseconds openedAt_;
   std::string path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;

@@ -16,10 +16,25 @@ using detail::kMaxLine;
 using detail::kMinRecordLine;
 using detail::lineName;
 
+namespace {
+// Records read before the first estimate of those to come.
+constexpr std::uint64_t kEstimateAfter = 1024;
+}  // namespace
+
 DataFileLoader::DataFileLoader(std::string_view meterModel, GridData& userInfo, GridData& header,
                                GridData& records, MeasurementData& data, std::uint64_t sizeHint)
-    : meterModel_(meterModel), reader_(userInfo, header, records, data) {
+    : meterModel_(meterModel), reader_(userInfo, header, records, data), size_(sizeHint) {
   if (sizeHint > 0) reader_.setRecordCap(sizeHint / kMinRecordLine + 1);
+}
+
+void DataFileLoader::estimateRoom() {
+  const std::uint64_t read = reader_.recordsRead();
+  if (read == 1 && recordsFrom_ == 0) recordsFrom_ = lineStart_;
+  if (read < kEstimateAfter || read < reader_.recordRoom() || size_ <= offset_ || offset_ <= recordsFrom_)
+    return;
+  const std::uint64_t perRecord = std::max<std::uint64_t>(1, (offset_ - recordsFrom_) / read);
+  const std::uint64_t left = (size_ - offset_) / perRecord;
+  reader_.expectRecords(read + left + left / 10 + kEstimateAfter);
 }
 
 void DataFileLoader::stopAt(std::int64_t lineNo, std::string message) {
@@ -53,12 +68,16 @@ void DataFileLoader::line(std::string_view raw) {
   }
   if (!reader_.ParseDataFileLine(lineNo, text))
     stopAt(reader_.errorLine(), reader_.error() + trText("DataFile", " The lines before it were read."));
+  else if (reader_.recordsRead() > 0)
+    estimateRoom();
 }
 
 // Lines end at LF, at CR LF and at CR alone. A line's start whose end is
 // not in this block waits for the next block in carry_.
 bool DataFileLoader::feed(std::string_view bytes) {
   if (stopped_) return false;
+  const std::uint64_t blockStart = fed_;
+  fed_ += bytes.size();
   try {
     size_t at = 0;
     if (skipLF_ && !bytes.empty()) {  // the LF of a CR LF that the block boundary cut
@@ -91,6 +110,8 @@ bool DataFileLoader::feed(std::string_view bytes) {
         else
           skipLF_ = true;
       }
+      lineStart_ = offset_;
+      offset_ = blockStart + at;
       line(whole);
       carry_.clear();
     }
@@ -165,6 +186,7 @@ OpenResult DataFileLoader::finish() {
   carry_.shrink_to_fit();
   reader_.finish();
   result_.records = reader_.recordsRead();
+  result_.dataFileModel = result_.dataFileModel || (result_.hasModelLine && reader_.sawMarker());
   return result_;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/log.h"
+#include "base/programclock.h"
 #include "base/trtext.h"
 #include "views/datafile.h"
 #include "views/datafiletext.h"
@@ -26,12 +27,14 @@ namespace {
 // million records).
 constexpr size_t kBlock = 256 << 10;
 
-// The outcome of reading a data file (or its first line), on vkz.file.
-void logRead(const std::string& path, const OpenResult& r) {
+// The outcome of reading a data file (or its first line), on vkz.file;
+// `took` the time the whole file took to read.
+void logRead(const std::string& path, const OpenResult& r, std::chrono::nanoseconds took = {}) {
   if (r.ok()) {
     logLazy(LogArea::File, LogLevel::Info, [&] {
       return "\"" + path + "\" read: " + std::to_string(r.lines) + " lines, " + std::to_string(r.records) +
-             " records";
+             " records in " +
+             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms";
     });
   } else {
     logLazy(LogArea::File, LogLevel::Warning, [&] { return r.message; });  // it names the file
@@ -71,7 +74,7 @@ OpenResult readError(std::string message) {
 
 }  // namespace
 
-DataFileInput::DataFileInput(std::string path) : path_(std::move(path)) {
+DataFileInput::DataFileInput(std::string path) : openedAt_(monotonicNow()), path_(std::move(path)) {
   // Without waiting for a writer, should the path name a pipe.
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
@@ -137,6 +140,7 @@ OpenResult DataFileInput::read(std::string_view meterModel, GridData& userInfo, 
     logRead(path_, r);
     return r;
   }
+  const std::chrono::nanoseconds start = monotonicNow();
   DataFileLoader loader(meterModel, userInfo, header, records, data, size_);
   int readErrno = 0;
   try {
@@ -156,7 +160,7 @@ OpenResult DataFileInput::read(std::string_view meterModel, GridData& userInfo, 
                  {path_, lineName(r.lines, false), std::strerror(readErrno)});
   }
   r = namingFile(path_, std::move(r));
-  logRead(path_, r);
+  logRead(path_, r, monotonicNow() - start);
   return r;
 }
 

@@ -80,23 +80,48 @@ void DataFileReader::fail(std::int64_t lineNo, std::string message) {
 }
 
 void DataFileReader::finish() {
-  std::size_t n = seen_.size();
+  std::size_t n = arrayLength();
   for (auto* v :
        {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
     n = std::min(n, v->size());
   sizeArrays(n);  // shrinks only: no memory is asked for
+  // Room set aside for records that did not come is given back (it was
+  // never touched, so this copies only when the estimate was far off).
+  for (auto* v :
+       {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
+    if (v->capacity() > n + n / 4 + 64) v->shrink_to_fit();
+  records_.trim();
+}
+
+void DataFileReader::expectRecords(std::uint64_t total) {
+  total = std::min(total, recordLimit_);
+  if (total <= room_) return;
+  room_ = total;
+  const std::uint64_t more = total - std::min<std::uint64_t>(total, recordsRead_);
+  try {
+    for (auto* v :
+         {&data_.PointValue1, &data_.PointValue2, &data_.PointValue3, &data_.PointValue4, &data_.PointValue5})
+      v->reserve(static_cast<size_t>(total));
+    records_.reserveRecordRows(static_cast<size_t>(more));
+  } catch (const std::bad_alloc&) {
+    // Room that cannot be had at once is no failure: the arrays and the
+    // grid grow as the records come, and say so if they cannot.
+  }
 }
 
 void DataFileReader::sizeArrays(std::size_t n) {
   data_.resizePointValues(n);
-  seen_.resize(n);
+  if (marked_) seen_.resize(n);
 }
 
 bool DataFileReader::ParseDataFileLine(std::int64_t lineNo, std::string_view text) {
   if (errorLine_ >= 0) return false;
   if (text.empty()) return true;
 
-  const std::string_view field0 = text.substr(0, text.find('\t'));
+  // Only a line that begins as a marker's first letter can be one.
+  const char first = text.front();
+  const std::string_view field0 =
+      first == 'I' || first == 'H' || first == 'R' ? text.substr(0, text.find('\t')) : std::string_view();
   if (field0 == "Information") {
     section_ = Information;
     sectionStart_ = lineNo;
@@ -155,33 +180,18 @@ bool DataFileReader::countRow(std::int64_t lineNo, std::string_view text) {
   countLine_ = lineNo;
   recordsRead_ = 0;
   recordLimit_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(announced_), cap_);
+  room_ = 0;
   data_.sizePointValues(0);
   seen_.clear();
+  marked_ = false;
   return true;
 }
 
-// The record number of a record line, as its array index, once the line
-// passes the checks that need no level: a count came before it, it has its
-// six cells, its number lies inside the count and was not given before.
-// -1 when it fails (the reading stops at the line).
-std::int64_t DataFileReader::recordSlot(std::int64_t lineNo, std::string_view number, int cells) {
-  if (announced_ < 0) {
-    fail(lineNo, fillText(trText("DataFile",
-                                 "%1: a record comes before the record count (the \"Total Point\" "
-                                 "row, the ninth line after \"HeaderData\")."),
-                          {lineName(lineNo)}));
-    return -1;
-  }
-  // Cells 0 to 5: number, date and time, LAVG, Leq, LCPK, LZPK.
-  if (cells < Cells::kMax) {
-    fail(lineNo, fillText(trText("DataFile",
-                                 "%1: a record line needs six cells (number, date and time, LAVG, "
-                                 "Leq, LCPK, LZPK), this one has %2."),
-                          {lineName(lineNo), std::to_string(cells)}));
-    return -1;
-  }
-  // Like an array index of the old program: the number rounded to whole.
-  const double idx = std::nearbyint(displayNumber(number) - 1.0);
+// The array index of a record line whose number reads `idx` + 1, once the
+// line passes the checks that need no level: a count came before it, its
+// number lies inside the count and was not given before. -1 when it fails
+// (the reading stops at the line); `number` is the number as written.
+std::int64_t DataFileReader::recordSlot(std::int64_t lineNo, double idx, std::string_view number) {
   if (!(idx >= 0 && idx < static_cast<double>(recordLimit_))) {
     const std::string limit = std::to_string(recordLimit_);
     if (recordLimit_ < static_cast<std::uint64_t>(announced_))
@@ -198,7 +208,7 @@ std::int64_t DataFileReader::recordSlot(std::int64_t lineNo, std::string_view nu
     return -1;
   }
   const size_t i = static_cast<size_t>(idx);
-  if (i < seen_.size() && seen_[i]) {
+  if (i < arrayLength() && (!marked_ || seen_[i])) {
     fail(lineNo, fillText(trText("DataFile",
                                  "%1: the record number %2 was given on an earlier line already; "
                                  "each record comes once."),
@@ -208,9 +218,46 @@ std::int64_t DataFileReader::recordSlot(std::int64_t lineNo, std::string_view nu
   return static_cast<std::int64_t>(i);
 }
 
+bool DataFileReader::countCame(std::int64_t lineNo) {
+  if (announced_ >= 0) return true;
+  fail(lineNo, fillText(trText("DataFile",
+                               "%1: a record comes before the record count (the \"Total Point\" "
+                               "row, the ninth line after \"HeaderData\")."),
+                        {lineName(lineNo)}));
+  return false;
+}
+
 bool DataFileReader::readRecord(std::int64_t lineNo, std::string_view text) {
+  if (!countCame(lineNo)) return false;
+  RecordRow row;
+  std::string_view suffix;
+  if (!RecordRow::parse(text, row, suffix)) return readRecordCells(lineNo, text);
+  // A record in the form the download writes it: its values are read once,
+  // and the record grid keeps it packed.
+  const std::int64_t slot =
+      recordSlot(lineNo, static_cast<double>(row.number) - 1.0, text.substr(0, text.find('\t')));
+  if (slot < 0) return false;
+  if (!records_.addRecordRow(row, suffix)) records_.addItem(text);
+  double level[4];
+  for (int c = 0; c < 4; ++c) level[c] = row.level[c] / 10.0;
+  storeRecord(static_cast<size_t>(slot), level, row.flagged(0) ? 1.0 : 0.0);
+  return true;
+}
+
+// A record line in any other form: its cells read one by one.
+bool DataFileReader::readRecordCells(std::int64_t lineNo, std::string_view text) {
   const Cells cells = cellsOf(text);
-  const std::int64_t slot = recordSlot(lineNo, cells.cell[0], cells.count);
+  // Cells 0 to 5: number, date and time, LAVG, Leq, LCPK, LZPK.
+  if (cells.count < Cells::kMax) {
+    fail(lineNo, fillText(trText("DataFile",
+                                 "%1: a record line needs six cells (number, date and time, LAVG, "
+                                 "Leq, LCPK, LZPK), this one has %2."),
+                          {lineName(lineNo), std::to_string(cells.count)}));
+    return false;
+  }
+  // Like an array index of the old program: the number rounded to whole.
+  const std::int64_t slot =
+      recordSlot(lineNo, std::nearbyint(displayNumber(cells.cell[0]) - 1.0), cells.cell[0]);
   if (slot < 0) return false;
   double level[4];
   bool flagged[4];
@@ -231,15 +278,19 @@ bool DataFileReader::readRecord(std::int64_t lineNo, std::string_view text) {
 }
 
 void DataFileReader::storeRecord(std::size_t i, const double (&level)[4], double pause) {
-  if (i == seen_.size()) {  // the next record, as a file written in order has it
+  if (i == arrayLength()) {  // the next record, as a file written in order has it
     data_.PointValue1.push_back(level[0]);
     data_.PointValue2.push_back(level[1]);
     data_.PointValue3.push_back(level[2]);
     data_.PointValue4.push_back(level[3]);
-    data_.PointValue5.push_back(pause);
-    seen_.push_back(true);
+    data_.PointValue5.push_back(pause);  // the last: the record is whole
+    if (marked_) seen_.push_back(true);
   } else {
-    if (i > seen_.size()) sizeArrays(i + 1);
+    if (i > arrayLength()) {  // a gap: from now on the slots read are marked
+      if (!marked_) seen_.assign(arrayLength(), true);
+      marked_ = true;
+      sizeArrays(i + 1);
+    }
     data_.PointValue1[i] = level[0];
     data_.PointValue2[i] = level[1];
     data_.PointValue3[i] = level[2];

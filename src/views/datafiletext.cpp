@@ -6,8 +6,12 @@
 namespace vkz::detail {
 
 bool isAscii(std::string_view s) {
+  // In blocks of 16 bytes, which the compiler reads at once.
   unsigned char acc = 0;
-  for (char c : s) acc |= static_cast<unsigned char>(c);
+  size_t i = 0;
+  for (; i + 16 <= s.size(); i += 16)
+    for (size_t k = 0; k < 16; ++k) acc |= static_cast<unsigned char>(s[i + k]);
+  for (; i < s.size(); ++i) acc |= static_cast<unsigned char>(s[i]);
   return acc < 0x80;
 }
 
@@ -65,7 +69,8 @@ bool judgeModelLine(std::string_view raw, bool nul, std::string_view meterModel,
   }
   r.hasModelLine = true;
   r.model = (utf8 && isValidUtf8(raw)) || isAscii(raw) ? std::string(raw) : cp1252ToUtf8(raw);
-  if (isSupportedModel(r.model) || isSupportedModel(meterModel)) return true;
+  r.dataFileModel = isSupportedModel(r.model);
+  if (r.dataFileModel || isSupportedModel(meterModel)) return true;
   r.status = OpenStatus::NotDataFile;
   r.message = fillText(trText("DataFile",
                               "This is not a data file of a supported meter: its first line reads %1 "

@@ -86,11 +86,12 @@ SaveResult writeGridsFile(const std::string& path, std::string_view model, const
       appendCp1252(buf, text, false);
       return endLine();
     };
+    std::string scratch;  // a packed row's text
     auto gridLines = [&](const GridData& g) -> bool {
       const int rows = g.rows();  // read once per section
       for (int r = 0; r < rows && r < g.rows(); ++r) {
         const int cols = g.cols();  // read once per row
-        appendRow(buf, g.rowText(r), cols);
+        appendRow(buf, g.rowText(r, scratch), cols);
         if (!endLine()) return false;
         counter.advance(static_cast<std::uint64_t>(cols > 0 ? cols : 0));
       }

@@ -61,8 +61,9 @@ HistogramResult LevelHistogram(const GridData& records, int selColumn, HistResol
 
   const std::int64_t n = records.rows() > 0 ? records.rows() - 1 : 0;
   ProgressCounter counter(static_cast<std::uint64_t>(n), progress);
+  std::string scratch;  // a packed row's cell
   for (int row = 1; row <= n && row < records.rows(); ++row) {
-    ++r.bins[static_cast<size_t>(HistogramBin(cellOfRow(records.rowText(row), selColumn), res))];
+    ++r.bins[static_cast<size_t>(HistogramBin(records.cellText(row, selColumn, scratch), res))];
     ++r.HistCount;
     counter.advance();
   }

@@ -48,7 +48,8 @@ void PlotColumnScan::row(std::int64_t r, std::string_view text) {
 
 PlotColumnScan ScanPlotColumn(const GridData& grid, int col) {
   PlotColumnScan scan(grid.rows() - 1);
-  for (int r = 1; r < grid.rows(); ++r) scan.row(r, cellOfRow(grid.rowText(r), col));
+  std::string scratch;  // a packed row's cell
+  for (int r = 1; r < grid.rows(); ++r) scan.row(r, grid.cellText(r, col, scratch));
   return scan;
 }
 

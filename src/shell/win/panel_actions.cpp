@@ -226,57 +226,30 @@ QString fileMessage(const QString& name, const std::string& text) {
   return q(fillText(trText("DataFile", "File %1:\n%2"), {name.toStdString(), text}));
 }
 
-// What the file list window showed before a file was read into it afresh.
-struct ShownFile {
-  GridData userInfo, header, records;
-  MeasurementData measurement;
-};
-
-// Takes the content of the file list window about to be replaced (nothing
-// is copied: the window goes anyway).
-std::optional<ShownFile> takeShownFile() {
-  FileListFrm* f = State().flags.FileListFrmOpen == -1 ? FormRegistry::find<FileListFrm>() : nullptr;
-  if (!f) return std::nullopt;
-  ShownFile shown{std::move(f->MSFUserInfo->gridData()), std::move(f->GridHeader->gridData()),
-                  std::move(f->GridRecord->gridData()), std::move(State().measurement)};
-  for (FlexGrid* g : {f->MSFUserInfo, f->GridHeader, f->GridRecord}) g->Refresh();
-  return shown;
-}
-
-// A file that held nothing of a data file (binary data, or text without
-// any of the sections) must not wipe out the file shown before it.
-bool heldNoData(const OpenResult& r, const FileListFrm& f) {
-  if (r.status == OpenStatus::NotDataFile) return true;
-  return r.status != OpenStatus::Ok && r.records == 0 && f.MSFUserInfo->Rows() == 0 &&
-         f.GridHeader->Rows() == 0;
-}
-
-// The file list window loaded afresh and shown, its header grid emptied:
-// what the Open action reads goes into it.
+// The file list window loaded afresh and shown, its header grid emptied,
+// and the measurement's arrays with it: what the Open action reads goes
+// into them, so they hold the records the window shows.
 FileListFrm* freshFileList() {
   if (State().flags.FileListFrmOpen == -1) FormRegistry::unload<FileListFrm>();
   FileListFrm* f = FormRegistry::get<FileListFrm>();
   f->Show();
   f->GridHeader->setRows(0);
+  State().measurement.sizePointValues(0);
   return f;
 }
 
 }  // namespace
 
-// Reads the opened data file into the file list window, loaded afresh.
+// Reads the opened data file into the file list window, loaded afresh: it
+// shows this file's rows, or none (a file that holds no data shows none of
+// the file opened before), and the arrays hold the records it shows.
 // Returns the message for the user ("" when the file was read whole).
 QString Panel::showDataFile(const QString& name, DataFileInput& file) {
-  std::optional<ShownFile> before = takeShownFile();
   FileListFrm* f = freshFileList();
   const OpenResult r = file.read(State().polling.MeterModel, f->MSFUserInfo->gridData(),
                                  f->GridHeader->gridData(), f->GridRecord->gridData(), State().measurement);
-  if (r.hasModelLine) State().dataFile.FileModel = r.model;
-  if (before && heldNoData(r, *f)) {
-    f->MSFUserInfo->gridData() = std::move(before->userInfo);
-    f->GridHeader->gridData() = std::move(before->header);
-    f->GridRecord->gridData() = std::move(before->records);
-    State().measurement = std::move(before->measurement);
-  }
+  if (r.dataFileModel) State().dataFile.FileModel = r.model;
+  f->logFirstPaint(QFile::encodeName(name).toStdString(), file.openedAt());
   f->MSFUserInfo->Refresh();
   f->GridRecord->Refresh();
   f->GridHeader->Refresh();
@@ -304,17 +277,14 @@ void Panel::openDataFile() {
     PollPause pause(State().poll);
     DataFileInput file(QFile::encodeName(name).toStdString());
     const OpenResult head = file.readModel(State().polling.MeterModel);
-    if (head.status == OpenStatus::Empty) {
-      // Nothing to read and FileModel stays; the file list window shows
-      // nothing of a file opened before as if it were this one.
+    if (!head.ok()) {
+      // Nothing to read: an empty file, no data file of a supported meter
+      // (its first line is no model: FileModel stays), no file to read. The
+      // file list window shows nothing of a file opened before as if it
+      // were this one, and the user is told why.
       if (State().flags.FileListFrmOpen == -1 || isSupportedModel(State().dataFile.FileModel) ||
           isSupportedModel(State().polling.MeterModel))
         freshFileList()->GridHeader->setFixedRows(0);
-      message = fileMessage(name, head.message);
-    } else if (!head.ok()) {
-      // Not a data file of a supported meter, or no file to read: nothing
-      // is read, the window stays as it was, and the user is told why.
-      if (head.hasModelLine) State().dataFile.FileModel = head.model;
       message = fileMessage(name, head.message);
     } else {
       message = showDataFile(name, file);

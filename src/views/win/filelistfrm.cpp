@@ -1,9 +1,12 @@
 #include "views/win/filelistfrm.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QToolBar>
 
+#include "base/log.h"
+#include "base/programclock.h"
 #include "shell/flags.h"
 #include "shell/uitext.h"
 #include "state/programstate.h"
@@ -35,8 +38,12 @@ FileListFrm::FileListFrm() : DataWindow(&State().flags.FileListFrmOpen) {
 
   // Form_Load. The Open action loads this window only for a data file of a
   // supported meter (it decides on the file's own model line), so the
-  // window always lays out its grids.
-  setWindowState(Qt::WindowMaximized);
+  // window always lays out its grids. Maximised: the state is only noted
+  // here, for the main window's client area, which shows the window
+  // maximised; setWindowState would first make it a window of its own on
+  // the display and drop that again, round trips to the X server that the
+  // user waits for on every Open.
+  overrideWindowState(Qt::WindowMaximized);
   SSpResolution->hide();
   SSpSelectItem->hide();
   ApplyFileListFrmText(*this);
@@ -88,6 +95,27 @@ void FileListFrm::Toolbar1_ButtonClick(const QString& key) {
     Panels.ask(key == QLatin1String("Plot") ? 0 : 1);
   else if (key == QLatin1String("Print"))
     printDataWindowReport({this, GridHeader, GridRecord, MSFUserInfo});
+}
+
+// ---- the wait of an open ---------------------------------------------------------
+
+void FileListFrm::logFirstPaint(std::string path, std::chrono::nanoseconds openedAt) {
+  if (paintedFile_.empty()) GridRecord->viewport()->installEventFilter(this);
+  paintedFile_ = std::move(path);
+  openedAt_ = openedAt;
+}
+
+bool FileListFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && watched == GridRecord->viewport() && !paintedFile_.empty()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(monotonicNow() - openedAt_).count();
+    logLazy(LogArea::File, LogLevel::Info, [&] {
+      return "\"" + paintedFile_ + "\" shown: " + std::to_string(GridRecord->Rows() - 1) +
+             " records, first painted " + std::to_string(ms) + " ms after the Open";
+    });
+    paintedFile_.clear();
+    GridRecord->viewport()->removeEventFilter(this);
+  }
+  return DataWindow::eventFilter(watched, event);
 }
 
 // ---- texts --------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,11 @@ class FileListFrm : public DataWindow {
   // The panels' and the splitter's handlers: DataWindow.
   void Toolbar1_ButtonClick(const QString& key);
 
+  // Logs on vkz.file, when the record grid first paints the rows read from
+  // the file `path`, how long after `openedAt` (the Open action's start, on
+  // the program's clock) that was: what the user waited.
+  void logFirstPaint(std::string path, std::chrono::nanoseconds openedAt);
+
   QFrame* SSPVKZ418 = nullptr;
   FlexGrid* GridHeader = nullptr;
   FlexGrid* GridRecord = nullptr;
@@ -38,10 +44,13 @@ class FileListFrm : public DataWindow {
  protected:
   FlexGrid& recordGrid() override { return *GridRecord; }
   void dragSplitter(int x) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void applyLayout(const FileListLayout& l);
   FileListLayout layout_{};
+  std::string paintedFile_;  // the file whose first paint is awaited ("" none)
+  std::chrono::nanoseconds openedAt_{};
 };
 
 // Sets the window's texts from the user-interface text table: toolbar

@@ -309,8 +309,9 @@ void PlotGridColumn(FlexGrid& grid, std::int32_t& column, const QString& caption
     QElapsedTimer turn;
     turn.start();
     bool complete = true;
+    std::string scratch;  // a packed row's cell
     for (std::int64_t r = 1; r <= last; ++r) {
-      scan.row(r, cellOfRow(data.rowText(static_cast<int>(r)), column));
+      scan.row(r, data.cellText(static_cast<int>(r), column, scratch));
       if (r == last || turn.elapsed() >= 40) {
         if (MainWindowHost* m = mainWindowHost()) m->setCaption(QStringLiteral("%1 Completed").arg(r));
         QCoreApplication::processEvents();

@@ -1,14 +1,18 @@
 // Feeds arbitrary bytes to the data-file reader, cut into blocks of a size
-// taken from the input, and counts the histogram of what it read.
+// taken from the input, and counts the histogram of what it read. Every
+// record row, kept packed or as text, reads as the values stored for it.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "base/griddata.h"
 #include "polling/measurement.h"
 #include "support/common/datafile_bytes.h"
 #include "views/datafile.h"
+#include "views/displaytext.h"
 #include "views/histogram.h"
 
 namespace {
@@ -26,9 +30,32 @@ struct Grids {
 
 bool sameRows(const vkz::GridData& a, const vkz::GridData& b) {
   if (a.rows() != b.rows()) return false;
+  std::string x, y;
   for (int row = 0; row < a.rows(); ++row)
-    if (a.rowText(row) != b.rowText(row)) return false;
+    if (a.rowText(row, x) != b.rowText(row, y)) return false;
   return true;
+}
+
+// The record rows read as their texts say: each level cell as the histogram
+// and the plot read it is the value stored for its record number, whether
+// the reader kept the row packed or as text. Only when every record row
+// belongs to the last record count (a later count makes the arrays anew).
+void checkRecordValues(const vkz::GridData& records, const vkz::MeasurementData& m, std::uint64_t read) {
+  if (read + 1 != static_cast<std::uint64_t>(records.rows())) return;
+  const vkz::PointValues* values[4] = {&m.PointValue1, &m.PointValue2, &m.PointValue3, &m.PointValue4};
+  std::string scratch;
+  for (int row = 1; row < records.rows(); ++row) {
+    const double idx = std::nearbyint(vkz::displayNumber(records.cellText(row, 0, scratch)) - 1.0);
+    if (!(idx >= 0 && idx < static_cast<double>(m.PointValue1.size()))) std::abort();
+    const size_t i = static_cast<size_t>(idx);
+    for (int c = 0; c < 4; ++c)
+      if ((*values[c])[i] != vkz::levelValue(records.cellText(row, c + 2, scratch))) std::abort();
+    if (m.PointValue5[i] != (vkz::isFlaggedLevel(records.cellText(row, 2, scratch)) ? 1.0 : 0.0))
+      std::abort();
+  }
+  // A copy keeps every row as text, and reads the same.
+  const vkz::GridData copy = records;
+  if (copy.packedRows() != 0 || !sameRows(copy, records)) std::abort();
 }
 
 }  // namespace
@@ -66,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What was read must be consistent.
   if (r.records > m.PointValue1.size() || m.PointValue1.size() != m.PointValue5.size()) std::abort();
+  checkRecordValues(g.records, m, r.records);
   if (m.PointValue1.size() > bytes.size() / 7 + 1) std::abort();
   if (r.status != vkz::OpenStatus::Ok && r.message.empty()) std::abort();
   // A file whose last line has no line end was cut: it is never read whole.

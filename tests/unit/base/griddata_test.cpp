@@ -199,3 +199,179 @@ TEST(GridData, CopiesMovesAndClearAreIndependent) {
   EXPECT_EQ(a.rowText(0), "again\t!");
   EXPECT_EQ(b.rowText(0), "h1\th2");
 }
+
+// ---- record rows kept packed -------------------------------------------------
+
+TEST(RecordRow, TakesOnlyTextsItWritesBackByteForByte) {
+  const struct {
+    const char* text;
+    bool taken;
+  } cases[] = {
+      {"1\t2018/05/23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", true},
+      {"2\t2018/05/23 14:00:02\t*85.3 dB\t*-- dB\t*110.2 dB\t*121.0 dB\t", true},  // a TAB at the end
+      {"3\t\t-- dB\t-- dB\t-- dB\t-- dB", true},                                   // no date and time
+      {"4294967295\t9999/12/31 23:59:59\t0.5 dB\t6553.5 dB\t1.0 dB\t10.0 dB", true},
+      {"7\t0000/99/99 99:99:99\t85.3\t86.0\t--\t*1.2", true},  // no suffix; any digits
+      {"8\t2018/05/23 14:00:01\t85.3 dBA\t86.0 dBA\t-- dBA\t1.0 dBA", true},
+      {"9\t2018/05/23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB\t\t", false},  // a seventh cell
+      {"9\t2018/05/23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB\tx", false},
+      {"9\t2018/05/23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB", false},  // five cells
+      {"09\t2018/05/23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"+9\t2018/05/23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"4294967296\t2018/05/23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"\t2018/05/23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/5/23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018-05-23 14:00:01\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01 \t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t085.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t0.0 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},  // 0 is written "--"
+      {"9\t2018/05/23 14:00:01\t85.30 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t85.3e1 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t85.3dB\t86.0dB\t120.0dB\t130.5dB", false},
+      {"9\t2018/05/23 14:00:01\t85 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t.5 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t-3.5 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t6553.6 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t **85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t 85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB", false},
+      {"9\t2018/05/23 14:00:01\t85.3 dB\t86.0 dBA\t120.0 dB\t130.5 dB", false},  // another suffix
+      {"9\t2018/05/23 14:00:01\t---5 dB\t-- dB\t-- dB\t-- dB", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    RecordRow row;
+    std::string_view suffix;
+    ASSERT_EQ(RecordRow::parse(c.text, row, suffix), c.taken);
+    if (!c.taken) continue;
+    std::string back;
+    row.appendText(back, suffix);
+    std::string want = c.text;
+    if (want.back() == '\t') want.pop_back();
+    EXPECT_EQ(back, want);
+  }
+  RecordRow row;
+  std::string_view suffix;
+  ASSERT_TRUE(
+      RecordRow::parse("12\t2018/05/23 14:00:12\t*85.3 dB\t*-- dB\t*0.1 dB\t*6553.5 dB", row, suffix));
+  EXPECT_EQ(row.number, 12u);
+  EXPECT_EQ(row.level[0], 853);
+  EXPECT_EQ(row.level[1], 0);
+  EXPECT_EQ(row.level[2], 1);
+  EXPECT_EQ(row.level[3], 65535);
+  EXPECT_TRUE(row.flagged(0) && row.flagged(3));
+  EXPECT_EQ(suffix, " dB");
+}
+
+namespace {
+
+// The same rows kept as text in one grid and, where they are record rows,
+// packed in the other.
+struct TwoGrids {
+  GridData text, packed;
+  TwoGrids() {
+    text.setCols(6);
+    packed.setCols(6);
+  }
+  void add(const std::string& row) {
+    text.addItem(row);
+    RecordRow r;
+    std::string_view suffix;
+    if (!(RecordRow::parse(row, r, suffix) && packed.addRecordRow(r, suffix))) packed.addItem(row);
+  }
+};
+
+std::vector<std::string> rowsRead(const GridData& g) {
+  std::vector<std::string> out;
+  std::string scratch;
+  for (int r = 0; r < g.rows(); ++r) out.emplace_back(g.rowText(r, scratch));
+  return out;
+}
+
+std::string recordText(int k) {
+  return std::to_string(k) + "\t2018/05/23 14:" + (k % 60 < 10 ? "0" : "") + std::to_string(k % 60) +
+         ":00\t" + (k % 3 ? "" : "*") + std::to_string(60 + k % 50) + "." + std::to_string(k % 10) + " dB\t" +
+         (k % 7 ? "81.2 dB" : "-- dB") + "\t120.0 dB\t123.4 dB\t";
+}
+
+}  // namespace
+
+TEST(GridData, PackedRowsReadAndEditLikeTheirTexts) {
+  TwoGrids g;
+  g.add("No.s\tDate/Time\tLAVG\tLeq\tLCPK\tLZPK");
+  for (int k = 1; k <= 3000; ++k) g.add(k % 500 == 0 ? "x\ty" : recordText(k));
+  EXPECT_EQ(g.text.packedRows(), 0u);
+  EXPECT_EQ(g.packed.packedRows(), 2994u);  // not the title row nor the six "x"
+  ASSERT_EQ(rowsRead(g.packed), rowsRead(g.text));
+  std::string scratch;
+  for (int r : {0, 1, 3, 500, 2999, 3000})
+    for (int c = -1; c <= 6; ++c) {
+      EXPECT_EQ(g.packed.text(r, c), g.text.text(r, c)) << r << "," << c;
+      EXPECT_EQ(g.packed.cellText(r, c, scratch), g.text.text(r, c)) << r << "," << c;
+    }
+
+  // Edits of every kind, the same on both; many, so the arena is compacted.
+  for (GridData* d : {&g.text, &g.packed}) {
+    for (int i = 0; i < 400; ++i) ASSERT_TRUE(d->setText(1 + i * 7, i % 6, std::string(200, 'e')));
+    ASSERT_TRUE(d->removeItem(10));
+    d->addItem("inserted\t\t\t\t\t", 20);
+    d->setRows(2500);
+    d->setRows(2600);
+  }
+  ASSERT_EQ(rowsRead(g.packed), rowsRead(g.text));
+  EXPECT_GT(g.packed.packedRows(), 2000u);
+
+  // A copy keeps every row as text; a move keeps them packed.
+  const GridData copy = g.packed;
+  EXPECT_EQ(copy.packedRows(), 0u);
+  EXPECT_EQ(rowsRead(copy), rowsRead(g.text));
+  const std::size_t packed = g.packed.packedRows();
+  GridData moved = std::move(g.packed);
+  EXPECT_EQ(moved.packedRows(), packed);
+  EXPECT_EQ(rowsRead(moved), rowsRead(g.text));
+
+  // Other columns write them out; back to six they stay text.
+  moved.setCols(7);
+  moved.setCols(6);
+  g.text.setCols(7);
+  g.text.setCols(6);
+  EXPECT_EQ(moved.packedRows(), 0u);
+  EXPECT_EQ(rowsRead(moved), rowsRead(g.text));
+}
+
+TEST(GridData, RowTextOfAPackedRowKeepsTheViewsTakenBefore) {
+  TwoGrids g;
+  g.add("No.s\tDate/Time\tLAVG\tLeq\tLCPK\tLZPK");
+  for (int k = 1; k <= 100; ++k) g.add(recordText(k));
+  const std::string_view title = g.packed.rowText(0);  // a text row
+  const std::string_view first = g.packed.rowText(1);  // writes the packed rows out
+  const std::string_view second = g.packed.rowText(2);
+  EXPECT_EQ(g.packed.packedRows(), 0u);
+  EXPECT_EQ(title, g.text.rowText(0));
+  EXPECT_EQ(first, g.text.rowText(1));
+  EXPECT_EQ(second, g.text.rowText(2));
+  EXPECT_EQ(rowsOf(g.packed), rowsOf(g.text));
+  // A row handed back to the grid that holds it.
+  for (int k = 1; k <= 100; ++k) g.add(recordText(k));
+  g.packed.addItem(g.packed.rowText(150));
+  g.text.addItem(g.text.rowText(150));
+  EXPECT_EQ(rowsOf(g.packed), rowsOf(g.text));
+}
+
+TEST(GridData, PackedRowsNeedSixColumnsAndOneSuffix) {
+  RecordRow r, other;
+  std::string_view dB, dBA;
+  ASSERT_TRUE(RecordRow::parse("1\t\t85.3 dB\t-- dB\t-- dB\t-- dB", r, dB));
+  ASSERT_TRUE(RecordRow::parse("2\t\t85.3 dBA\t-- dBA\t-- dBA\t-- dBA", other, dBA));
+  GridData five;
+  five.setCols(5);
+  EXPECT_FALSE(five.addRecordRow(r, dB));
+  EXPECT_EQ(five.rows(), 0);
+  GridData six;
+  six.setCols(6);
+  EXPECT_TRUE(six.addRecordRow(r, dB));
+  EXPECT_FALSE(six.addRecordRow(other, dBA));
+  EXPECT_EQ(six.rows(), 1);
+  six.clear();
+  EXPECT_TRUE(six.addRecordRow(other, dBA));  // a grid without packed rows takes a new suffix
+  EXPECT_EQ(six.rowText(0), "2\t\t85.3 dBA\t-- dBA\t-- dBA\t-- dBA");
+}

@@ -557,3 +557,126 @@ TEST_F(DataFileReadFile, FromDiskAndErrors) {
   EXPECT_EQ(x.r.status, OpenStatus::Damaged);
   EXPECT_EQ(x.r.message.find("\"" + path + "\": The file ends at line 28"), 0u) << x.r.message;
 }
+
+// ---- Records kept packed -----------------------------------------------------
+
+namespace {
+
+// The sample file with `records` in place of its own, the count following.
+std::string withRecords(const std::vector<std::string>& records) {
+  const std::string sample = test::sampleDataFile();
+  std::string f = replaceAll(sample.substr(0, sample.find("1\t2018/05/23 14:01:00")), "Total Point\t3",
+                             "Total Point\t" + std::to_string(records.size()));
+  for (const std::string& r : records) f += r + "\r\n";
+  return f;
+}
+
+// The record grid as the reader kept it before records were packed: every
+// line's text appended as it came.
+GridData asTexts(const std::vector<std::string>& records) {
+  GridData g = test::readerGrids().records;
+  for (const std::string& r : records) g.addItem(r);
+  return g;
+}
+
+}  // namespace
+
+using DataFilePacked = TempDir;
+
+TEST_F(DataFilePacked, RecordsReadAsTheirTextsWhetherKeptPackedOrNot) {
+  // Records in the download's form and in others (written by hand, by
+  // another program): every cell reads as its text, every value as the
+  // cell reads, and the file written again from what was read is the file.
+  const std::vector<std::string> records = {
+      "1\t2018/05/23 14:01:00\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB\t",     // packed
+      "2\t2018/05/23 14:02:00\t*85.3 dB\t*-- dB\t*110.2 dB\t*121.0 dB\t",   // packed
+      "3\t2018/05/23 14:03:00\t85.35 dB\t86.0 dB\t120.0 dB\t130.5 dB\t",    // two decimals
+      "4\t\t-- dB\t-- dB\t-- dB\t-- dB\t",                                  // packed, no date
+      "5\t2018/05/23 14:05:00\t9,5 dB\t8.5e1 dB\t85.3dB\t0.0 dB\t",         // other number forms
+      "6\t23.05.2018 14:06\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB\t",        // another date form
+      "007\t2018/05/23 14:07:00\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB\t",   // leading zeros
+      "8\t2018/05/23 14:08:00\t *85.3 dB\t*86.0 dB\t120.0 dB\t130.5 dB\t",  // a blank before the flag
+      "9\t2018/05/23 14:09:00\t0.1 dB\t6553.5 dB\t6553.6 dB\t1000.0 dB\t",
+      "10\t2018/05/23 14:10:00\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB\textra\t",  // a seventh cell
+      "11\t2018/05/23 14:11:00\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB",           // no TAB at the end
+  };
+  const std::string bytes = withRecords(records);
+  Read x = readBack(bytes);
+  ASSERT_TRUE(x.r.ok()) << x.r.message;
+  EXPECT_EQ(x.g.records.packedRows(), 4u);  // records 1, 2, 4 and 11
+  const GridData texts = asTexts(records);
+  ASSERT_EQ(x.g.records.rows(), texts.rows());
+  std::string a, b;
+  for (int r = 0; r < texts.rows(); ++r) {
+    EXPECT_EQ(x.g.records.rowText(r, a), texts.rowText(r, b)) << r;
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(x.g.records.text(r, c), texts.text(r, c)) << r << "," << c;
+  }
+  for (int r = 1; r < texts.rows(); ++r) {
+    SCOPED_TRACE(r);
+    const size_t i = static_cast<size_t>(r - 1);
+    EXPECT_EQ(x.m.PointValue1[i], levelValue(texts.text(r, 2)));
+    EXPECT_EQ(x.m.PointValue2[i], levelValue(texts.text(r, 3)));
+    EXPECT_EQ(x.m.PointValue3[i], levelValue(texts.text(r, 4)));
+    EXPECT_EQ(x.m.PointValue4[i], levelValue(texts.text(r, 5)));
+    EXPECT_EQ(x.m.PointValue5[i], isFlaggedLevel(texts.text(r, 2)) ? 1.0 : 0.0);
+  }
+
+  // Written again, as a data file and as CSV: the same bytes as from the
+  // grids kept as texts.
+  test::Grids asRead{x.g.userInfo, x.g.header, texts};
+  for (auto save : {&SaveDataFile, &ExportCsvFile}) {
+    ASSERT_TRUE(save((dir_ / "packed").string(), "VKZ 418", x.g.userInfo, x.g.header, x.g.records, {}).ok());
+    ASSERT_TRUE(
+        save((dir_ / "texts").string(), "VKZ 418", asRead.userInfo, asRead.header, asRead.records, {}).ok());
+    EXPECT_EQ(readBytes(dir_ / "packed"), readBytes(dir_ / "texts"));
+  }
+  ASSERT_TRUE(SaveDataFile((dir_ / "again").string(), "VKZ 418", x.g.userInfo, x.g.header, x.g.records).ok());
+  std::string normalised = bytes;
+  normalised = replaceAll(normalised, "\textra\t", "\t");
+  normalised = replaceAll(normalised, "130.5 dB\r\n", "130.5 dB\t\r\n");
+  EXPECT_EQ(readBytes(dir_ / "again"), normalised);
+}
+
+TEST(DataFileRead, RoomForRecordsThatDidNotComeIsGivenBack) {
+  // 2,000 records, then lines that are no records: room was set aside for
+  // as many as the bytes left would hold; the reading stops, and the arrays
+  // keep no more than about what they hold.
+  std::vector<std::string> records;
+  for (int k = 1; k <= 2000; ++k)
+    records.push_back(std::to_string(k) + "\t2018/05/23 14:01:00\t85.3 dB\t86.0 dB\t120.0 dB\t130.5 dB\t");
+  std::string bytes = withRecords(records);
+  bytes = replaceAll(bytes, "Total Point\t2000", "Total Point\t900000");
+  for (int i = 0; i < 200000; ++i) bytes += "not a record\r\n";
+  Read x = readBack(bytes);
+  EXPECT_EQ(x.r.status, OpenStatus::Damaged);
+  EXPECT_EQ(x.r.records, 2000u);
+  for (const auto* v :
+       {&x.m.PointValue1, &x.m.PointValue2, &x.m.PointValue3, &x.m.PointValue4, &x.m.PointValue5}) {
+    EXPECT_EQ(v->size(), 2000u);
+    EXPECT_LE(v->capacity(), 2000u + 500 + 64);
+  }
+  EXPECT_EQ(x.g.records.packedRows(), 2000u);
+}
+
+TEST(DataFileRead, TheModelLineIsADataFilesWhenItNamesAMeterOrTheFileHoldsData) {
+  const std::string sample = test::sampleDataFile();
+  const std::string foreign = replaceAll(sample, "VKZ 418", "VKZ418");
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* meter;
+    bool dataFileModel;
+  } cases[] = {
+      {"data file", sample, "", true},
+      {"data file, meter linked", sample, "KRD 529", true},
+      {"model cut short, meter linked", sample.substr(0, sample.find("Evaluator")), "KRD 529", true},
+      {"another model line, sections, meter linked", foreign, "KRD 529", true},
+      {"another model line, no meter", foreign, "", false},
+      {"text, meter linked", "shopping list\r\nmilk\tbread\r\n", "VKZ 418", false},
+      {"picture, meter linked", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0", 20), "VKZ 418", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readBack(c.bytes, c.meter).r.dataFileModel, c.dataFileModel);
+  }
+}

@@ -311,14 +311,17 @@ TEST_F(ActionsTest, OpeningADataFileDecidesOnItsOwnFirstLine) {
   EXPECT_TRUE(State().poll.running());
 
   // The next file is not a data file: although the previous one was, and no
-  // meter is linked, it is not read into the window; the user is told.
+  // meter is linked, it is not read; the user is told, its first line is no
+  // model, and the window shows none of the first file's rows.
   const std::string other = writeFile("notes.txt", "shopping list\r\nmilk\tbread\r\n");
   MsgBox::fileAnswers().push_back(QString::fromStdString(other));
   p->Toolbar1_ButtonClick(QStringLiteral("Open"));
   settle();
-  EXPECT_EQ(State().dataFile.FileModel, "shopping list");
+  EXPECT_EQ(State().dataFile.FileModel, "VKZ 418");
   ASSERT_TRUE(FormRegistry::loaded<FileListFrm>());
-  EXPECT_EQ(FormRegistry::find<FileListFrm>()->GridRecord->Rows(), 3);  // the first file's rows stand
+  EXPECT_EQ(FormRegistry::find<FileListFrm>()->GridRecord->Rows(), 1);  // its title row
+  EXPECT_EQ(FormRegistry::find<FileListFrm>()->GridHeader->Rows(), 0);
+  EXPECT_TRUE(State().measurement.PointValue5.empty());
   EXPECT_TRUE(State().poll.running());
   ASSERT_EQ(MsgBox::shown().size(), 1u);
   EXPECT_NE(MsgBox::shown().back().text.indexOf(QStringLiteral("\"shopping list\"")), -1);
@@ -329,11 +332,11 @@ TEST_F(ActionsTest, OpeningADataFileDecidesOnItsOwnFirstLine) {
   MsgBox::fileAnswers().push_back(QString::fromStdString(writeFile("empty.vkz", "")));
   p->Toolbar1_ButtonClick(QStringLiteral("Open"));
   EXPECT_EQ(MsgBox::shown().size(), 2u);
-  EXPECT_EQ(State().dataFile.FileModel, "shopping list");
+  EXPECT_EQ(State().dataFile.FileModel, "VKZ 418");
   MsgBox::shown().pop_back();
   MsgBox::fileAnswers().push_back(QString::fromStdString(dir() + "/missing.vkz"));
   p->Toolbar1_ButtonClick(QStringLiteral("Open"));
-  EXPECT_EQ(State().dataFile.FileModel, "shopping list");
+  EXPECT_EQ(State().dataFile.FileModel, "VKZ 418");
   EXPECT_TRUE(State().poll.running());
   ASSERT_EQ(MsgBox::shown().size(), 2u);
   EXPECT_NE(MsgBox::shown().back().text.indexOf(QStringLiteral("missing.vkz")), -1);
@@ -374,39 +377,54 @@ TEST_F(ActionsTest, DamagedDataFileKeepsWhatWasReadAndSaysWhy) {
   EXPECT_TRUE(State().poll.running());
 }
 
-// With a meter linked the model test holds for any file; a file that is not
-// a data file all the same is named in its message, and the file opened
-// before stays on show.
-TEST_F(ActionsTest, AFileThatIsNoDataFileIsNamedAndTheEarlierOneStays) {
+// A file that holds no data, opened after a data file, with a meter linked
+// (the model test holds for any file, so it is read) or without: it is
+// named in its message, the file list window shows none of the earlier
+// file's rows, and its first line, which is no data file's, is not taken
+// as the model.
+TEST_F(ActionsTest, AFileThatHoldsNoDataShowsNoneAndIsNoModel) {
   Panel* p = makePanel();
-  State().polling.MeterModel = "VKZ 418";
-  MsgBox::fileAnswers().push_back(QString::fromStdString(writeFile("a.vkz", kDataFile)));
-  p->Toolbar1_ButtonClick(QStringLiteral("Open"));
-  ASSERT_TRUE(MsgBox::shown().empty());
   const struct {
     const char* name;
     std::string bytes;
+    const char* says;
   } cases[] = {
-      {"junk.txt", "shopping list\r\nmilk\tbread\r\neggs\r\n"},
-      {"picture.vkz", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0", 20)},
-      {"unicode.vkz", std::string("\xFF\xFEV\0K\0Z\0", 8)},
+      {"junk.txt", "shopping list\r\nmilk\tbread\r\neggs\r\n", "none of the sections"},
+      {"picture.vkz", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x01\0", 20), "Line 3 holds binary data"},
+      {"random.vkz", std::string("\x13\xE7\x8A\x01\x9C\r\n\xFE\x00\x77\x11\n\x05", 13),
+       "Line 2 holds binary data"},
+      {"unicode.vkz", std::string("\xFF\xFEV\0K\0Z\0", 8), "UTF-16"},
   };
-  for (const auto& c : cases) {
-    const std::string path = writeFile(c.name, c.bytes);
-    MsgBox::shown().clear();
-    MsgBox::fileAnswers().push_back(QString::fromStdString(path));
-    p->Toolbar1_ButtonClick(QStringLiteral("Open"));
-    settle();
-    ASSERT_EQ(MsgBox::shown().size(), 1u) << c.name;
-    EXPECT_TRUE(MsgBox::shown()[0].text.contains(QString::fromStdString(path)))
-        << MsgBox::shown()[0].text.toStdString();
-    EXPECT_EQ(MsgBox::shown()[0].icon, MsgIcon::Critical);
-    ASSERT_TRUE(FormRegistry::loaded<FileListFrm>()) << c.name;
-    FileListFrm* f = FormRegistry::find<FileListFrm>();
-    EXPECT_EQ(f->GridRecord->Rows(), 3) << c.name;
-    EXPECT_EQ(f->GridHeader->TextMatrix(0, 1), QStringLiteral("D1")) << c.name;
-    EXPECT_EQ(State().measurement.PointValue2, (PointValues{81.2, 83.0})) << c.name;
-    EXPECT_TRUE(State().poll.running());
+  for (const char* meter : {"VKZ 418", ""}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (*meter ? ", meter linked" : ", no meter"));
+      State().polling.MeterModel = meter;
+      MsgBox::fileAnswers().push_back(QString::fromStdString(writeFile("a.vkz", kDataFile)));
+      p->Toolbar1_ButtonClick(QStringLiteral("Open"));
+      ASSERT_TRUE(MsgBox::shown().empty());
+      ASSERT_EQ(FormRegistry::find<FileListFrm>()->GridRecord->Rows(), 3);
+
+      const std::string path = writeFile(c.name, c.bytes);
+      MsgBox::fileAnswers().push_back(QString::fromStdString(path));
+      p->Toolbar1_ButtonClick(QStringLiteral("Open"));
+      settle();
+      ASSERT_EQ(MsgBox::shown().size(), 1u);
+      const std::string text = MsgBox::shown()[0].text.toStdString();
+      EXPECT_NE(text.find(path), std::string::npos) << text;
+      if (*meter) {
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+      }
+      EXPECT_EQ(MsgBox::shown()[0].icon, MsgIcon::Critical);
+      MsgBox::shown().clear();
+      ASSERT_TRUE(FormRegistry::loaded<FileListFrm>());
+      FileListFrm* f = FormRegistry::find<FileListFrm>();
+      EXPECT_EQ(f->GridRecord->Rows(), 1);  // its title row alone
+      EXPECT_EQ(f->GridHeader->Rows(), 0);
+      EXPECT_EQ(f->MSFUserInfo->Rows(), 0);
+      EXPECT_TRUE(State().measurement.PointValue2.empty());
+      EXPECT_EQ(State().dataFile.FileModel, "VKZ 418");
+      EXPECT_TRUE(State().poll.running());
+    }
   }
 }
 
