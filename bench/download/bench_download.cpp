@@ -466,6 +466,12 @@ constexpr int kIdleMeasurements = 5;
 
 // The program linked and idle for `secs` (after the memory list when
 // `afterList`): its cost and the requests the meter had meanwhile.
+// The idle stretch itself, a function of its own so that a profiler can be
+// told to look at it alone (valgrind --toggle-collect=*idleStretch*).
+[[gnu::noinline]] void idleStretch(QEventLoop& loop) {
+  loop.exec();
+}
+
 Cost idleOnce(Watch& watch, double secs, bool afterList) {
   QTemporaryDir dir;
   vkz::DownloadRoad road(false);
@@ -487,7 +493,7 @@ Cost idleOnce(Watch& watch, double secs, bool afterList) {
   meter.begin();
   QEventLoop loop;
   QTimer::singleShot(static_cast<int>(secs * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
+  idleStretch(loop);
   Cost c = meter.end();
   --c.wakeups;  // the single shot that ends the stretch
   c.exchanges = static_cast<long>(road.meter.requestCount() - asked);

@@ -44,6 +44,7 @@ enum class PortStatus {
   Failed,    // the system refused the write, or the port is not open: nothing went out
   Short,     // only part of the frame went out before the write gave up
   BadValue,  // a request value outside its field: nothing was built or written
+  Busy,      // an earlier exchange still awaits the meter's answer: nothing was written
 };
 
 struct PortResult {

@@ -54,9 +54,13 @@ DeviceIdentity deviceIdentity(const std::string& path) {
 }
 
 std::string deviceTarget(const std::string& path) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  const std::filesystem::path t = std::filesystem::canonical(path, ec);
-  return ec ? std::string() : t.string();
+  const fs::path p(path);
+  if (!fs::is_symlink(p, ec)) return path;
+  const fs::path to = fs::read_symlink(p, ec);
+  if (ec) return {};
+  return (to.is_absolute() ? to : p.parent_path() / to).lexically_normal().string();
 }
 
 bool sameDeviceBack(const std::string& path, const std::string& target, const DeviceIdentity& was,

@@ -24,15 +24,16 @@ struct DeviceIdentity {
 DeviceIdentity deviceIdentity(const std::string& path);
 
 // Whether the device now at `path` is the one opened there before, whose
-// path led to `target` with identity `was`: a path that now leads to
-// another node is followed (a com/COMn entry pointed elsewhere is the
-// user's choice); the same node is the same device only with the same
+// path led to `target` with identity `was`: a path that now leads elsewhere
+// is followed (a com/COMn entry pointed elsewhere is the user's choice);
+// where it leads as before, the device there is the same only with the same
 // identity (an identity not known then is not compared). `now` gets what is
 // there.
 bool sameDeviceBack(const std::string& path, const std::string& target, const DeviceIdentity& was,
                     DeviceIdentity* now = nullptr);
 
-// The node `path` leads to, its links followed; "" when there is none.
+// Where `path` leads: the target of a link (one step: a com/COMn entry
+// pointed elsewhere leads elsewhere), else the path itself.
 std::string deviceTarget(const std::string& path);
 
 // Where the system's device tree is read; "" puts /sys back. A seam for

@@ -231,6 +231,14 @@ void Waits::endTimerWait() {
 }
 
 PortResult Waits::writeAwaited(const std::function<PortResult()>& send) {
+  // One awaited write at a time: an acknowledgement names no more than the
+  // kind of write it answers, so each Set ends in a message of its own only
+  // while one is awaited.
+  if (pending(WaitKind::SettingWrite))
+    return {PortStatus::Busy,
+            trText("SetOutcome",
+                   "The meter has not answered the setting sent before. Wait for its answer "
+                   "(a few seconds at most), then press Set again.")};
   start(WaitKind::SettingWrite);
   const PortResult sent = send();
   if (!sent) end(WaitKind::SettingWrite);

@@ -14,7 +14,12 @@ bool Relink::closeLostPort() {
   // opened from is kept: the port opens again on that device alone, never
   // on whatever its name maps to meanwhile (COM1's default device once
   // its com/COM1 entry has gone with it).
-  lost_ = LostPort{link_.CurPort, e->PortNo, api_.DevicePath(e->PortNo), link_.PortCount};
+  lost_ = LostPort{link_.CurPort,
+                   e->PortNo,
+                   api_.DevicePath(e->PortNo),
+                   api_.DeviceTarget(e->PortNo),
+                   api_.OpenedIdentity(e->PortNo),
+                   link_.PortCount};
   logPoll(LogLevel::Warning, [&] {
     return e->PortName + ": its device " + lost_->path + " has gone, the port is closed until it is back";
   });
@@ -38,9 +43,21 @@ bool Relink::relinkLostPort() {
   }
   std::error_code ec;
   if (lost_->path.empty() || !std::filesystem::exists(lost_->path, ec)) return false;
+  const std::string name = "COM" + std::to_string(lost_->portNo);
+  // Another device under the device's name is not the meter: it is left
+  // alone, and said once in the log.
+  DeviceIdentity there;
+  if (!sameDeviceBack(lost_->path, lost_->target, lost_->identity, &there)) {
+    if (there.known() && there.text != lost_->refused)
+      logPoll(LogLevel::Warning, [&] {
+        return name + ": " + lost_->path + " is now another device (" + there.text + ", the port's was " +
+               lost_->identity.text + "), not opened";
+      });
+    lost_->refused = there.text;
+    return false;
+  }
   // The device may be back before whatever held it has let it go (a busy
   // device): it is tried again at the next poll tick until it opens.
-  const std::string name = "COM" + std::to_string(lost_->portNo);
   if (RelinkPort({link_, api_}, lost_->entry, lost_->path) != 0) {
     if (!lost_->triedBusy)
       logPoll(LogLevel::Info, [&] {

@@ -209,6 +209,8 @@ bool writeSetting(EraseRule erase, ResumeRule resume, const std::function<PortRe
   if (sent.ok()) return true;
   if (sent.status == PortStatus::BadValue)
     MsgBox::show(q(State().texts.TxtSetError), MsgIcon::Critical);
+  else if (sent.status == PortStatus::Busy)
+    MsgBox::show(q(sent.error), MsgIcon::Exclamation);
   else
     MsgBox::show(q(UnsentRequestText(State().texts.TxtSetFail, sent)), MsgIcon::Critical);
   return false;

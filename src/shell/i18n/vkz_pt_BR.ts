@@ -648,6 +648,10 @@ Nenhum arquivo foi criado; um arquivo anterior com esse nome permanece inalterad
         <source>The meter did not confirm the setting. Read it back before you rely on it.</source>
         <translation>O medidor não confirmou a configuração. Leia-a novamente do medidor antes de confiar nela.</translation>
     </message>
+    <message>
+        <source>The meter has not answered the setting sent before. Wait for its answer (a few seconds at most), then press Set again.</source>
+        <translation>O medidor ainda não respondeu à configuração enviada antes. Aguarde a resposta (alguns segundos no máximo) e pressione Aplicar de novo.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

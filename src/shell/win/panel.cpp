@@ -59,6 +59,25 @@ constexpr int kTreeViewBarWidth = 3345;
 constexpr int kMemDesignHeight = 4800;
 constexpr int kBtnMemCloseWidth = 375;
 constexpr int kTitleHeight = 375;
+
+// A status bar panel: a sunken label in a box of its own, so that a new text
+// (the clock's, every second) repaints that label alone. A label laid out in
+// the bar itself has the bar laid out again, and every panel repainted, at
+// each change of its text.
+class StatusPanelBox : public QWidget {
+ public:
+  explicit StatusPanelBox(QWidget* parent) : QWidget(parent), label_(new QLabel(this)) {}
+  QLabel* label() const { return label_; }
+  QSize sizeHint() const override { return label_->sizeHint(); }
+  QSize minimumSizeHint() const override { return label_->minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { label_->setGeometry(rect()); }
+
+ private:
+  QLabel* label_;
+};
+
 constexpr int kStatusPanel1 = 1800;
 constexpr int kStatusPanel3 = 1200;
 constexpr int kStatusPanel4 = 3300;
@@ -253,13 +272,14 @@ void Panel::buildControls() {
   setStatusBar(StatusBar1);
   const int widths[4] = {kStatusPanel1, 0, kStatusPanel3, kStatusPanel4};
   for (int i = 0; i < 4; ++i) {
-    auto* l = new QLabel(StatusBar1);
+    auto* box = new StatusPanelBox(StatusBar1);
+    QLabel* l = box->label();
     l->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setIndent(4);
-    if (widths[i] > 0) l->setFixedWidth(pxX(widths[i]));
-    StatusBar1->addPermanentWidget(l, widths[i] > 0 ? 0 : 1);
+    if (widths[i] > 0) box->setFixedWidth(pxX(widths[i]));
+    StatusBar1->addPermanentWidget(box, widths[i] > 0 ? 0 : 1);
     StatusPanels[static_cast<size_t>(i)] = l;
   }
   StatusBar1->setFixedHeight(pxY(375));

@@ -78,8 +78,12 @@ void Panel::SNSendBtn_Click() {
       sent = State().poll.writeAwaited([&] { return CmdWriteMeterName(State().line(), name.record->bytes); });
     });
   }
-  // A name that never went out is said so, not left to silence.
-  if (!sent) MsgBox::show(q(UnsentRequestText(State().texts.TxtSetFail, sent)), MsgIcon::Critical);
+  // A name that never went out is said so, not left to silence; one held
+  // back while an earlier setting awaits its answer says why.
+  if (sent.status == PortStatus::Busy)
+    MsgBox::show(q(sent.error), MsgIcon::Exclamation);
+  else if (!sent)
+    MsgBox::show(q(UnsentRequestText(State().texts.TxtSetFail, sent)), MsgIcon::Critical);
 }
 
 void Panel::SNExitBtn_Click() {

@@ -170,6 +170,40 @@ TEST_F(SettingsRoad, WriteAskedAgainAndConfirmedLateIsSetOkAlone) {
   EXPECT_EQ(road_.messages(), QStringList{QStringLiteral("Set OK !!!")});
 }
 
+// Set in the dose window, its acknowledgement lost, and Set in the
+// meter-name panel 0.4 s later: the name is held back with a message that
+// says why, and the dose write ends in its own message. Once the dose's
+// wait is over, the name goes out and is confirmed.
+TEST_F(SettingsRoad, SecondSetWhileAWriteAwaitsItsAnswerIsHeldBack) {
+  Setting418PanelFrm* p = settingPanel();
+  p->KalvoxBtn->click();
+  KalvoxFrm* f = FormRegistry::find<KalvoxFrm>();
+  ASSERT_TRUE(f);
+  MsgBox::inputAnswers() = {QStringLiteral("857")};
+  road_.panel->MDIForm_DblClick();
+  ASSERT_FALSE(road_.panel->SNPic->isHidden());
+  const QStringList before = road_.messages();  // the code's input box
+  road_.meter.neverAcknowledge(0x84);
+  const std::size_t doses = road_.meter.requestCount(0x84), names = road_.meter.requestCount(0x8E);
+  f->KalvoxSetBtn->click();
+  ASSERT_TRUE(road_.meter.waitForRequests(doses + 1, 0x84));
+  road_.clock->ticks(25);
+  road_.panel->SNTxt->setText(QStringLiteral("VKZ0012"));
+  road_.panel->SNSendBtn->click();
+  road_.passLongestWait();
+  EXPECT_EQ(road_.meter.requestCount(0x8E), names);
+  EXPECT_EQ(
+      road_.messages().mid(before.size()),
+      (QStringList{QStringLiteral("The meter has not answered the setting sent before. Wait for its answer "
+                                  "(a few seconds at most), then press Set again."),
+                   QString::fromStdString(PollLoop::settingNotConfirmedText())}));
+
+  seen_ = static_cast<std::size_t>(road_.messages().size());
+  road_.panel->SNSendBtn->click();
+  ASSERT_TRUE(acknowledged()) << road_.messages().join('|').toStdString();
+  EXPECT_EQ(road_.meter.requestCount(0x8E), names + 1);
+}
+
 TEST_F(SettingsRoad, ScreensShowWriteAndReadBack) {
   const auto meterPages = road_.meter.settings().screens;
   Setting418PanelFrm* p = settingPanel();

@@ -7,9 +7,13 @@
 #include "polling/pollloop.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,10 +21,13 @@
 
 #include "bytes.h"
 #include "fakelist.h"
+#include "link/comname.h"
+#include "link/deviceidentity.h"
 #include "link/eventpump.h"
 #include "link/frames.h"
 #include "state/programstate.h"
 #include "support/common/engine_clock.h"
+#include "support/common/log_capture.h"
 #include "support/common/program_reset.h"
 #include "unit/link/testpty.h"
 
@@ -496,6 +503,63 @@ TEST_F(LinkedLoop, LostPortIsNoLongerWaitedForOnceTheUserLinksAnother) {
   EXPECT_EQ(State().PortApi.IsOpen(1), 0);
   EXPECT_EQ(State().link.CurPort, 2);
   EXPECT_TRUE(back.drain().empty());
+}
+
+// A USB adapter's device as the system's device tree (a tree of the test's
+// own, at `root`) tells it: the device number of `device` is an adapter
+// with serial number `serial`.
+void adapterAt(const std::string& root, const std::string& device, const std::string& serial) {
+  namespace fs = std::filesystem;
+  struct stat st {};
+  ASSERT_EQ(::stat(device.c_str(), &st), 0);
+  const fs::path usb = fs::path(root) / "devices/usb1" / serial;
+  fs::create_directories(usb / "1-1:1.0/ttyUSB0/tty/ttyUSB0");
+  std::ofstream(usb / "idVendor") << "1a86\n";
+  std::ofstream(usb / "idProduct") << "7523\n";
+  std::ofstream(usb / "serial") << serial << "\n";
+  const fs::path entry = fs::path(root) / "dev/char" /
+                         (std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)));
+  fs::create_directories(entry.parent_path());
+  fs::remove(entry);
+  fs::create_directory_symlink(usb / "1-1:1.0/ttyUSB0/tty/ttyUSB0", entry);
+}
+
+// The node an adapter's device takes (as /dev/ttyUSB0 is) taken by another
+// adapter after the meter's was pulled out: the relink does not open it,
+// the link stays lost and the log names what is there; the meter's adapter
+// back under the name is opened again.
+TEST_F(LinkedLoop, AnotherDeviceUnderTheNameOfTheOneThatWentIsNotOpened) {
+  const std::string node = dir.path() + "/ttyUSB0", tree = dir.path() + "/sys";
+  std::filesystem::create_symlink(pty.slave(), node);
+  setDeviceTreeRoot(tree);
+  adapterAt(tree, pty.slave(), "A12");
+  State().PortApi.CommClose(1);
+  State().link = LinkState{};
+  State().link.CurPort = 1;
+  setComDefaultDevices([&](int n) { return n == 1 ? node : std::string(); });
+  ::unlink((dir.path() + "/com/COM1").c_str());
+  ASSERT_EQ(OpenPort(State().line(), 1, kMeterLineSettings), -1);
+  poll().watchCurrentPort();
+  test::LogCapture log({LogArea::Poll});
+  pty.close();  // the adapter pulled out
+  poll().bytesArrived();
+  ASSERT_EQ(State().PortApi.IsOpen(1), 0);
+
+  vkztest::TestPty other;
+  std::filesystem::remove(node);
+  std::filesystem::create_symlink(other.slave(), node);
+  adapterAt(tree, other.slave(), "B34");
+  for (int i = 0; i < 3; ++i) poll().tick1();
+  EXPECT_EQ(State().PortApi.IsOpen(1), 0);
+  EXPECT_TRUE(poll().linkLost());
+  EXPECT_EQ(view.status[2], "Disconnection");
+  EXPECT_TRUE(other.drain().empty());
+  EXPECT_EQ(log.matching("is now another device (usb 1a86:7523 serial B34").size(), 1u);
+
+  adapterAt(tree, other.slave(), "A12");  // the meter's adapter back under the name
+  poll().tick1();
+  EXPECT_EQ(State().PortApi.IsOpen(1), -1);
+  setComDefaultDevices(nullptr);
 }
 
 // ---- the receive clock ------------------------------------------------------------

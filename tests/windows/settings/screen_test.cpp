@@ -75,6 +75,7 @@ TEST_F(ScreenTest, SetPacksChannelsAndCodes) {
   ScreenFrm* f = FormRegistry::get<ScreenFrm>();
   f->ScreenSetBtn->click();
   EXPECT_EQ(*PackScreens(State().records.ScreenRecord), std::vector<std::uint8_t>(36, 0));  // never read back
+  acknowledge(0x85);
   // Positions at the seams of the code map, one per page's upper line.
   const std::pair<int, int> seams[] = {{17, 17},   {18, 19},   {31, 32},   {32, 34},
                                        {103, 105}, {104, 130}, {105, 131}, {106, 132}};
@@ -89,6 +90,7 @@ TEST_F(ScreenTest, SetPacksChannelsAndCodes) {
   EXPECT_EQ(block[34], 13);
   EXPECT_EQ(block[35], 52);
   EXPECT_TRUE(State().poll.running());
+  acknowledge(0x85);
 
   // While an erase is pending: refused, nothing packed, polling untouched.
   ASSERT_TRUE(test::startErase());

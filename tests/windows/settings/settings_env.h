@@ -58,6 +58,17 @@ class SettingsTest : public ::testing::Test {
   std::optional<test::EngineClock> clock_;
   // The meter's end of the cable.
   vkztest::TestPty& line() { return *line_; }
+  // The meter's acknowledgement of the write `code` just made, handled:
+  // the next setting written is not held back behind it.
+  void acknowledge(std::uint8_t code) {
+    const std::vector<std::uint8_t> ack{0x03, code, 0x00, 0x01, code, 0x01};
+    line().send(ack);
+    ASSERT_TRUE(vkztest::waitReadable(State().PortApi.NativeHandle(1)));
+    if (State().polling.MeterModel.empty()) State().polling.MeterModel = "VKZ 418";
+    State().poll.bytesArrived();
+    ASSERT_FALSE(State().poll.settingWritePending());
+  }
+
   static QStringList messages() {
     QStringList out;
     for (const MsgRecord& r : MsgBox::shown()) out << r.text;

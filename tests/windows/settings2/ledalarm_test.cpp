@@ -81,6 +81,7 @@ TEST_F(LedAlarmWindow, EveryLimitIsCheckedAtBothBoundsWithItsQuantitysName) {
     }
     EXPECT_EQ(State().records.LedAlarmRecord.AlarmEnable, refused ? 0 : 1);
     EXPECT_TRUE(State().poll.running());
+    if (!refused) acknowledge(0x87);
   }
   // Only the first failure: the lower limit of LAS before the upper of LAEQ.
   MsgBox::resetTestRecords();

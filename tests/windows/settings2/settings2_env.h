@@ -51,6 +51,16 @@ class WindowsTest : public ::testing::Test {
   }
   // Every byte written to the line since the last call.
   std::string written() const { return hex(pty_.drain()); }
+  // The meter's acknowledgement of the write `code` just made, handled:
+  // the next setting written is not held back behind it.
+  void acknowledge(std::uint8_t code) {
+    const std::vector<std::uint8_t> ack{0x03, code, 0x00, 0x01, code, 0x01};
+    pty_.send(ack);
+    ASSERT_TRUE(vkztest::waitReadable(State().PortApi.NativeHandle(1)));
+    if (State().polling.MeterModel.empty()) State().polling.MeterModel = "VKZ 418";
+    State().poll.bytesArrived();
+    ASSERT_FALSE(State().poll.settingWritePending());
+  }
 
   // The texts of the message boxes shown since the last reset.
   static QStringList messages() {

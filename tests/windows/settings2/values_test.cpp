@@ -65,6 +65,7 @@ TEST_F(ValueWindows, OneSetFormShowsTheChosenSettingAndWritesItsRequest) {
     f->SetBtn->click();
     EXPECT_EQ(written(), c.frame);
     EXPECT_TRUE(State().poll.running());
+    acknowledge(static_cast<std::uint8_t>(vkztest::hexBytes(c.frame)[3]));
   }
   EXPECT_EQ(State().records.IntervalSeconds, 7200);
   EXPECT_TRUE(messages().isEmpty());
@@ -138,6 +139,7 @@ TEST_F(ValueWindows, WelcomeTextIsPaddedToTwelveAndSentInCodePage1252) {
   f->SetBtn->click();
   EXPECT_EQ(written(), hex(welcomeFrame({"Text1       ", "Text1       ", "Text1       "})));
   EXPECT_EQ(f->WelLineTxt[2]->text(), QStringLiteral("Text1       "));
+  acknowledge(0x8D);
 
   f->WelLineTxt[0]->setText(QStringLiteral("HELLO"));
   f->WelLineTxt[1]->setText(QString());
