@@ -2,11 +2,11 @@
 // receive ticks (16 ms) with a poll tick every 200 ms, as the program runs
 // it: a meter that answers each request in order after its own delay (that
 // wanders, now and then far beyond it), and a line that loses replies and
-// cuts them short. The download keeps its requests in BlockFlow: it asks
-// the next block as soon as one is taken, asks a block again at once when
-// a reply taken as a late answer may have been its own, and the poll tick
-// re-sends the block asked for every third tick while its answer is late,
-// the first time behind a fence (a block taken before, or the header).
+// cuts them short. Every reply and every re-send tick goes through the
+// block flow's step, as in the program: it asks the next block as soon as
+// one is taken, asks a block again at once when a reply taken as a late
+// answer may have been its own, checks blocks whose bytes repeat others,
+// and the poll tick asks again every third tick while an answer is late.
 // Every record stored must be the meter's record of that index, stored
 // once, and a line that behaves at the end lets the download finish with
 // every row right.
@@ -90,54 +90,38 @@ struct Line {
   }
 };
 
-// The download as the program runs it.
+// The download as the program runs it: every reply, and the poll tick's
+// re-send, taken through the flow's step; the step's requests go out in
+// its order and its block is stored.
 struct Program {
   BlockFlow flow;
   BlockContext ctx;
   MeasurementData m;
   std::vector<int> storedTimes;
   bool done = false;
-  bool pending = false;  // a block request waits for its answer
-  int retry = 0;         // poll ticks it has waited
+  int retry = 0;  // poll ticks waited without an answer
   std::int64_t now = 0;
   Line* line = nullptr;
   const Meter* meter = nullptr;
 
-  void ask() {
-    pending = true;
-    retry = 0;
-    flow.requested();
-    line->send(flow.block(), now);
-  }
-  void receiveTick() { ++now; }
-  // The poll tick re-sends the block asked for every third tick, the first
-  // time behind a fence.
-  void pollTick() {
-    if (!pending) return;
-    if (!flow.active()) {
-      pending = false;
-    } else if (retry >= 2) {
-      if (const auto fence = flow.fence()) {
-        flow.requested(*fence);
-        line->send(*fence, now);
-      }
-      ask();
-    } else {
-      ++retry;
+  void apply(const BlockFlow::Step& s) {
+    // This meter answers each request at most once: nothing it does is
+    // evidence of a reply that came twice.
+    check(s.note != BlockFlow::Note::Unasked && s.note != BlockFlow::Note::Evidence && !s.stopped() &&
+          !s.dropFrom);
+    for (const std::int64_t what : s.requests) {
+      flow.requested(what);
+      line->send(what, now);
+    }
+    if (s.taken) store(*s.taken, s.bytes);
+    if (s.complete()) {
+      flow.stop();
+      done = true;
     }
   }
-  void reply(const std::vector<std::uint8_t>& bytes) {
-    retry = 0;
-    Payload p(bytes.data(), bytes.size());
-    const BlockFlow::Match match = flow.match(p);
-    if (match == BlockFlow::Match::Late && flow.mayAsk()) ask();
-    if (match != BlockFlow::Match::Current) return;
-    pending = false;
-    const auto b = DecodeDataBlock(flow.block(), p, ctx, "dB");
-    if (!b) {
-      ask();
-      return;
-    }
+  void store(std::int64_t block, const std::vector<std::uint8_t>& bytes) {
+    const auto b = DecodeDataBlock(block, Payload(bytes.data(), bytes.size()), ctx, "dB");
+    check(b.has_value());  // the flow takes only a reply that holds its records
     for (const LoggedRecord& r : b->records) {
       const std::size_t i = static_cast<std::size_t>(r.index);
       check(i < storedTimes.size());
@@ -150,13 +134,26 @@ struct Program {
       check(r.paused == ((want[1] & 0x80) != 0));
       check(r.row.rfind(std::to_string(i + 1) + "\t", 0) == 0);
     }
-    flow.taken(p);
-    if (!b->last) ask();
     StoreRecords(*b, m);
-    if (b->last) {
-      flow.stop();
-      done = true;
+  }
+  void receiveTick() { ++now; }
+  // The poll tick asks again every third tick while an answer is late.
+  void pollTick() {
+    if (!flow.active()) return;
+    if (retry < 2) {
+      ++retry;
+      return;
     }
+    retry = 0;
+    apply(flow.onResendTick());
+  }
+  void blockReply(const std::vector<std::uint8_t>& bytes) {
+    retry = 0;
+    if (flow.active()) apply(flow.onBlock(Payload(bytes.data(), bytes.size())));
+  }
+  void headerReply() {
+    retry = 0;
+    if (flow.active()) apply(flow.onHeader());
   }
 };
 
@@ -195,8 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   prog.ctx.intervalSeconds = 60;
   prog.m.sizePointValues(static_cast<std::size_t>(count));
   prog.storedTimes.assign(static_cast<std::size_t>(count), 0);
-  prog.flow.start();
-  prog.ask();
+  prog.apply(prog.flow.start(count));
 
   // Each block takes at most a few re-sends once the line behaves; the fuzz
   // bytes are spent by then.
@@ -208,9 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Arrival a = std::move(line.coming.front());
       line.coming.pop_front();
       if (a.header)
-        prog.flow.headerAnswered();
+        prog.headerReply();
       else
-        prog.reply(a.bytes);
+        prog.blockReply(a.bytes);
     }
     // 200 ms poll ticks over 16 ms receive ticks.
     if (prog.now * 16 / 200 != (prog.now - 1) * 16 / 200) prog.pollTick();
