@@ -127,4 +127,9 @@ std::string downloadDoubledText(std::int64_t kept, const std::string& countText)
                   {decimalText(kept), countText});
 }
 
+std::string downloadKeptText(std::int64_t kept, const std::string& countText) {
+  if (kept <= 0) return trText("Download", "Download stopped: no records kept");
+  return fillText(trText("Download", "Download stopped: %1 of %2 records kept"), {decimalText(kept), countText});
+}
+
 }  // namespace vkz

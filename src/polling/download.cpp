@@ -33,9 +33,15 @@ void Download::request(int entryNo) {
 }
 
 void Download::cancel() {
+  const bool running = s_.flow.active() || s_.headerAwaited;
   // Rows not yet shown belong to the download that ends here.
   display_.dropHeldRows();
-  if (s_.flow.active() || s_.headerAwaited) logPoll(LogLevel::Info, [] { return "download cancelled"; });
+  if (running) {
+    logPoll(LogLevel::Info, [] { return "download cancelled"; });
+    // The panel no longer shows it loading: it kept nothing (keep() says
+    // how many records a download that keeps them kept).
+    display_.showMemoryMessage(downloadKeptText(0, {}));
+  }
   s_.flow.stop();
   line_.stopLineThread();
   s_.headerAwaited = false;
@@ -62,6 +68,7 @@ void Download::end() {
 // own.
 void Download::keep(std::int64_t kept) {
   s_.stored = kept;
+  display_.showMemoryMessage(downloadKeptText(kept, r_.measurement.header.HeaderValue[kSlotRecordCount]));
   r_.measurement.resizePointValues(static_cast<std::size_t>(kept));
   if (DataListView* list = windows_.list()) list->downloadStopped(kept);
 }
@@ -443,11 +450,10 @@ void Download::stopDoubled(std::int64_t block) {
   const std::int64_t kept = recordsBefore(block, s_.context.recordCount);
   logPoll(LogLevel::Warning, [&] { return "download stopped: " + std::to_string(kept) + " records kept"; });
   dropRecordsFrom(kept);
-  const std::string& count = r_.measurement.header.HeaderValue[kSlotRecordCount];
-  display_.showMemoryMessage(downloadProgressText(r_.texts.TxtLoad, kept * 8, count));
   finish();
   keep(kept);
-  windows_.message(downloadDoubledText(kept, count), MessageIcon::Critical);
+  windows_.message(downloadDoubledText(kept, r_.measurement.header.HeaderValue[kSlotRecordCount]),
+                   MessageIcon::Critical);
 }
 
 // ---- the poll tick ---------------------------------------------------------------

@@ -28,6 +28,15 @@ struct SeamState {
   std::function<void(const MsgRecord&)> onShow;
   std::function<void(const FileDialogRecord&)> onFileDialog;
   QString title = QStringLiteral("Noise Dosimeter");
+  // The question up that follows what it asks about (ask()), innermost
+  // first; each follows up on its own.
+  struct Following {
+    const std::function<std::optional<QString>()>* follow;
+    QMessageBox* box;      // the real box; none in test mode
+    std::size_t record;    // test mode: its record in `shown`
+    bool withdrawn = false;
+  };
+  std::vector<Following*> following;
 };
 SeamState& st() {
   static SeamState s;
@@ -64,22 +73,12 @@ void nameButtons(QMessageBox& box) {
 
 }  // namespace
 
-MsgResult MsgBox::show(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title) {
-  MsgRecord rec{text, title.isEmpty() ? st().title : title, icon, buttons};
-  if (st().test) {
-    st().shown.push_back(rec);
-    if (st().onShow) st().onShow(rec);
-    if (!st().answers.empty()) {
-      MsgResult r = st().answers.front();
-      st().answers.pop_front();
-      return r;
-    }
-    return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgResult::Ok : MsgResult::Yes;
-  }
-  QMessageBox box(QApplication::activeWindow());
+namespace {
+
+void setUp(QMessageBox& box, const MsgRecord& rec) {
   box.setWindowTitle(rec.title);
-  box.setText(text);
-  switch (icon) {
+  box.setText(rec.text);
+  switch (rec.icon) {
     case MsgIcon::Critical:
       box.setIcon(QMessageBox::Critical);
       break;
@@ -95,7 +94,7 @@ MsgResult MsgBox::show(const QString& text, MsgIcon icon, MsgButtons buttons, co
     case MsgIcon::None:
       break;
   }
-  switch (buttons) {
+  switch (rec.buttons) {
     case MsgButtons::Ok:
       box.setStandardButtons(QMessageBox::Ok);
       break;
@@ -114,7 +113,10 @@ MsgResult MsgBox::show(const QString& text, MsgIcon icon, MsgButtons buttons, co
       break;
   }
   nameButtons(box);
-  switch (box.exec()) {
+}
+
+MsgResult resultOf(int button) {
+  switch (button) {
     case QMessageBox::Cancel:
       return MsgResult::Cancel;
     case QMessageBox::Yes:
@@ -125,6 +127,67 @@ MsgResult MsgBox::show(const QString& text, MsgIcon icon, MsgButtons buttons, co
       return MsgResult::No;
     default:
       return MsgResult::Ok;
+  }
+}
+
+// Test mode: the box is recorded, open while onShow runs, and answered
+// with the next queued answer (Ok / Yes when none is queued).
+MsgResult answerInTest(const MsgRecord& rec, const SeamState::Following* f) {
+  st().shown.push_back(rec);
+  if (st().onShow) st().onShow(rec);
+  if (f && f->withdrawn) return MsgResult::Withdrawn;
+  if (!st().answers.empty()) {
+    MsgResult r = st().answers.front();
+    st().answers.pop_front();
+    return r;
+  }
+  return rec.buttons == MsgButtons::Ok || rec.buttons == MsgButtons::OkCancel ? MsgResult::Ok
+                                                                                : MsgResult::Yes;
+}
+
+}  // namespace
+
+MsgResult MsgBox::show(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title) {
+  const MsgRecord rec{text, title.isEmpty() ? st().title : title, icon, buttons};
+  if (st().test) return answerInTest(rec, nullptr);
+  QMessageBox box(QApplication::activeWindow());
+  setUp(box, rec);
+  return resultOf(box.exec());
+}
+
+MsgResult MsgBox::ask(const std::function<std::optional<QString>()>& follow, MsgIcon icon, MsgButtons buttons,
+                      const QString& title) {
+  const std::optional<QString> text = follow();
+  if (!text) return MsgResult::Withdrawn;
+  const MsgRecord rec{*text, title.isEmpty() ? st().title : title, icon, buttons};
+  SeamState::Following f{&follow, nullptr, st().shown.size()};
+  st().following.push_back(&f);
+  struct Pop {
+    SeamState::Following* f;
+    ~Pop() { std::erase(st().following, f); }
+  } pop{&f};
+  if (st().test) return answerInTest(rec, &f);
+  QMessageBox box(QApplication::activeWindow());
+  setUp(box, rec);
+  f.box = &box;
+  const int button = box.exec();
+  return f.withdrawn ? MsgResult::Withdrawn : resultOf(button);
+}
+
+void MsgBox::followUp() {
+  // A copy: a withdrawn box's own loop ends only once this returns.
+  for (SeamState::Following* f : std::vector<SeamState::Following*>(st().following)) {
+    if (f->withdrawn) continue;
+    const std::optional<QString> text = (*f->follow)();
+    if (!text) {
+      f->withdrawn = true;
+      if (f->box) f->box->done(QMessageBox::Cancel);
+      continue;
+    }
+    if (f->box)
+      f->box->setText(*text);
+    else if (f->record < st().shown.size())
+      st().shown[f->record].text = *text;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -15,7 +16,9 @@ namespace vkz {
 enum class MsgIcon { None, Critical, Exclamation, Information, Question };
 // SaveDiscardCancel answers Yes for Save and No for Discard.
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
-enum class MsgResult { Ok, Cancel, Yes, No };
+// Withdrawn: a question that followed what it asks about no longer stood,
+// and the box went without an answer.
+enum class MsgResult { Ok, Cancel, Yes, No, Withdrawn };
 
 // One message box as it was shown (kept in test mode).
 struct MsgRecord {
@@ -47,6 +50,19 @@ class MsgBox {
   // answer (Ok / Yes when none is queued).
   static MsgResult show(const QString& text, MsgIcon icon = MsgIcon::None,
                         MsgButtons buttons = MsgButtons::Ok, const QString& title = QString());
+
+  // A question about something that changes while it is up (a download
+  // that runs on behind it): `follow` gives its text as things stand, or
+  // nothing once the question no longer stands (the box then goes and
+  // Withdrawn is returned). The box asks it again whenever the program
+  // calls followUp(). In test mode the record's text follows too, and a
+  // question withdrawn while onShow runs returns Withdrawn and leaves the
+  // queued answers as they are.
+  static MsgResult ask(const std::function<std::optional<QString>()>& follow, MsgIcon icon,
+                       MsgButtons buttons, const QString& title = QString());
+  // What a question shown by ask() is about has changed: its text is made
+  // again (nothing when no such question is up).
+  static void followUp();
 
   // The old InputBox: returns the typed text, or "" on Cancel.
   static QString input(const QString& prompt, const QString& title = QString(),

@@ -223,6 +223,14 @@
         <source>Download stopped: the meter sent a data block twice, so the records after it could not be placed with certainty. %1 of %2 records kept.</source>
         <translation>Transferência interrompida: o medidor enviou um bloco de dados duas vezes, e os registros depois dele não puderam ser posicionados com certeza. Mantidos %1 de %2 registros.</translation>
     </message>
+    <message>
+        <source>Download stopped: %1 of %2 records kept</source>
+        <translation>Transferência interrompida: mantidos %1 de %2 registros</translation>
+    </message>
+    <message>
+        <source>Download stopped: no records kept</source>
+        <translation>Transferência interrompida: nenhum registro mantido</translation>
+    </message>
 </context>
 <context>
     <name>Erase</name>

@@ -271,16 +271,19 @@ void DataListFrm::showHeader() {
 void DataListFrm::addRecords(const std::vector<LoggedRecord>& records) {
   for (const LoggedRecord& r : records) VKZ418PointGrid->AddItemUtf8(r.row);
   if (!records.empty()) unsavedDownload_ = true;
+  MsgBox::followUp();
 }
 
 void DataListFrm::dropRecords(std::int64_t from) {
   const int rows = VKZ418PointGrid->FixedRows() + static_cast<int>(std::max<std::int64_t>(from, 0));
   if (rows < VKZ418PointGrid->Rows()) VKZ418PointGrid->setRows(rows);
+  MsgBox::followUp();
 }
 
 void DataListFrm::downloadComplete() {
   complete_ = true;
   Toolbar1->setEnabled(true);
+  MsgBox::followUp();
 }
 
 int DataListFrm::recordRowCount() const {
@@ -288,11 +291,13 @@ int DataListFrm::recordRowCount() const {
 }
 
 void DataListFrm::downloadStopped(std::int64_t kept) {
-  if (kept <= 0) return;
-  KeptRecords = kept;
-  showKeptRecords();
-  VKZ418Grid->Refresh();
-  Toolbar1->setEnabled(true);
+  if (kept > 0) {
+    KeptRecords = kept;
+    showKeptRecords();
+    VKZ418Grid->Refresh();
+    Toolbar1->setEnabled(true);
+  }
+  MsgBox::followUp();
 }
 
 void DataListFrm::stopRunningDownload() {
@@ -550,15 +555,21 @@ std::string DataListFrm::unsavedQuestion() const {
   return trText("DataFile", "The user information you typed has not been saved to a data file. Save it now?");
 }
 
-bool DataListFrm::askNothingToKeep() {
-  const std::string text =
-      State().poll.downloadRunning()
-          ? trText(
-                "DataFile",
-                "No record of this measurement has arrived yet: there is nothing to keep. Stop the download "
-                "and close it?")
-          : trText("DataFile", "No record of this measurement arrived: there is nothing to keep. Close it?");
-  return MsgBox::show(q(text), MsgIcon::Question, MsgButtons::OkCancel) == MsgResult::Ok;
+// While the download runs on behind it, the question follows it: once a
+// record arrives there is something to keep, and the question goes (it is
+// asked as the save question then).
+MsgResult DataListFrm::askNothingToKeep() {
+  return MsgBox::ask(
+      [this]() -> std::optional<QString> {
+        if (!nothingToKeep()) return std::nullopt;
+        return q(State().poll.downloadRunning()
+                     ? trText("DataFile",
+                              "No record of this measurement has arrived yet: there is nothing to keep. Stop "
+                              "the download and close it?")
+                     : trText("DataFile",
+                              "No record of this measurement arrived: there is nothing to keep. Close it?"));
+      },
+      MsgIcon::Question, MsgButtons::OkCancel);
 }
 
 bool DataListFrm::askBeforeDiscarding() {
@@ -567,15 +578,19 @@ bool DataListFrm::askBeforeDiscarding() {
   // A file of a measurement without its records would count records it
   // does not hold: none is offered.
   if (nothingToKeep()) {
-    if (!askNothingToKeep()) return false;
-    // The download ran on while the question was open: records that came
-    // meanwhile are asked about as such, never dropped unseen.
-    if (recordRowCount() == 0) {
+    const MsgResult r = askNothingToKeep();
+    if (r == MsgResult::Cancel) return false;
+    // Records that came meanwhile (the question withdrawn for them, or
+    // arrived as it was answered) are asked about as such, never dropped
+    // unseen.
+    if (r == MsgResult::Ok && recordRowCount() == 0) {
       unsavedDownload_ = unsavedUserInfo_ = false;
       return true;
     }
   }
-  switch (MsgBox::show(q(unsavedQuestion()), MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
+  // The count of records arrived follows the download while it is asked.
+  switch (MsgBox::ask([this] { return std::optional<QString>(q(unsavedQuestion())); }, MsgIcon::Question,
+                      MsgButtons::SaveDiscardCancel)) {
     case MsgResult::Yes:
       saveAction();
       return !unsavedDownload_ && !unsavedUserInfo_;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "polling/pollview.h"
+#include "ui/msgbox.h"
 #include "views/viewlayout.h"
 #include "views/win/datawindow.h"
 
@@ -146,8 +147,9 @@ class DataListFrm : public DataWindow, public DataListView {
   // The save question: a download still running ("n of N have arrived"),
   // a measurement never saved, or user information typed since.
   std::string unsavedQuestion() const;
-  // "Nothing to keep" (close / cancel); true when the user lets it go.
-  bool askNothingToKeep();
+  // "Nothing to keep": Ok when the user lets it go, Cancel, or Withdrawn
+  // once a record arrives meanwhile.
+  MsgResult askNothingToKeep();
   void commitEditor();
   void saveAction();
   void printAction();

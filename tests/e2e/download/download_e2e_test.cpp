@@ -565,7 +565,11 @@ TEST_P(DownloadFromADeadMeter, StopsWithAMessageAndKeepsTheRows) {
   EXPECT_EQ(meter().requestCount(c.code) - before, asked);
   EXPECT_FALSE(State().poll.blockAwaited());
   EXPECT_TRUE(panel()->pollingRunning());
-  EXPECT_NE(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
+  // The memory panel no longer says it is loading: it says how many records
+  // the stopped download kept.
+  EXPECT_EQ(panel()->MemoryMessageLbl->text(),
+            c.rowsKept > 0 ? QStringLiteral("Download stopped: %1 of 57 records kept").arg(c.rowsKept)
+                           : QStringLiteral("Download stopped: no records kept"));
   // Rows that arrived are kept and can be saved; without any, nothing can.
   EXPECT_EQ(FormRegistry::find<DataListFrm>()->Toolbar1->isEnabled(), c.rowsKept > 0);
 }

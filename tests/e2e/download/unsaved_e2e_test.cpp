@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -324,6 +325,8 @@ TEST_P(SaveMidway, TheFileCountsTheRecordsThatArrived) {
     return;  // the program has ended
   }
   expectDownloadEnded(false);
+  EXPECT_EQ(road_->panel->MemoryMessageLbl->text(),
+            QStringLiteral("Download stopped: %1 of 2000 records kept").arg(saved.lines));
 
   // Opened again: the records it holds, counted as such, and no message.
   MsgBox::shown().clear();
@@ -388,6 +391,37 @@ TEST_F(UnsavedMidDownload, DiscardEndsTheDownloadCancelLetsItRunOn) {
   MsgBox::answers().push_back(MsgResult::No);
   EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(list()->parentWidget())->close());
   expectDownloadEnded(false);
+  EXPECT_EQ(road_->panel->MemoryMessageLbl->text(), QStringLiteral("Download stopped: no records kept"));
+}
+
+// The save question follows the download while it is up: its count goes
+// on with the records that arrive, and once the download is complete it
+// asks about the measurement, which Save then keeps whole.
+TEST_F(UnsavedMidDownload, TheQuestionsCountFollowsTheDownload) {
+  ASSERT_TRUE(downloadUntil(50));
+  QString asked, later;
+  MsgBox::onShow() = [&](const MsgRecord& r) {
+    asked = r.text;
+    road_->until([&] { return road_->recordRows().size() >= 200; }, 80000);
+    later = MsgBox::shown().back().text;
+    road_->until([&] { return !State().poll.downloadRunning(); }, 120000);
+  };
+  MsgBox::answers().push_back(MsgResult::Yes);
+  MsgBox::fileAnswers().push_back(file("whole.vkz"));
+  MsgBox::filterAnswers().push_back(1);
+  EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(list()->parentWidget())->close());
+  MsgBox::onShow() = nullptr;
+  const auto arrived = [](const QString& text) {
+    const QString head = QStringLiteral("The download is not finished: ");
+    return text.startsWith(head) ? text.mid(head.size()).section(QLatin1Char(' '), 0, 0).toInt() : -1;
+  };
+  EXPECT_GE(arrived(asked), 50) << asked.toStdString();
+  EXPECT_GT(arrived(later), arrived(asked)) << later.toStdString();
+  EXPECT_EQ(MsgBox::shown().back().text, kUnsavedDownload);
+  const FileRecords saved = fileRecords(file("whole.vkz"), QLatin1Char('\t'));
+  EXPECT_EQ(saved.lines, kRecords);
+  EXPECT_EQ(saved.count, QStringLiteral("2000"));
+  EXPECT_EQ(road_->panel->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
 }
 
 // No record has arrived: there is nothing to keep, no save is offered and
@@ -424,18 +458,19 @@ TEST_F(UnsavedMidDownload, NoRecordArrivedNothingToKeep) {
   EXPECT_EQ(questions(MsgButtons::OkCancel), (QStringList{stillRunning, stillRunning}));
   expectDownloadEnded(false);
 
-  // Records come while the question is open (the line heals): they are
-  // asked about as records, not dropped with "nothing to keep".
+  // Records come while the question is open (the line heals): the question
+  // goes with the first of them, unanswered, and they are asked about as
+  // records, not dropped with "nothing to keep".
   ASSERT_TRUE(clickUntilHeader());
   MsgBox::onShow() = [&](const MsgRecord& r) {
     if (r.text != stillRunning) return;
     road_->meter.clearFaults();
     road_->until([&] { return !road_->recordRows().isEmpty(); }, 80000);
   };
-  MsgBox::answers().push_back(MsgResult::Ok);
   MsgBox::answers().push_back(MsgResult::No);
   EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(list()->parentWidget())->close());
   MsgBox::onShow() = nullptr;
+  EXPECT_TRUE(MsgBox::answers().empty());  // the Discard went to the save question
   ASSERT_EQ(questions(MsgButtons::SaveDiscardCancel).size(), 1);
   EXPECT_TRUE(questions(MsgButtons::SaveDiscardCancel)[0].startsWith(
       QStringLiteral("The download is not finished: ")));

@@ -414,7 +414,9 @@ TEST_P(DoubledAnswers, NoCopyIsKeptAsARecord) {
       doubled += o.answersDoubled;
       EXPECT_EQ(o.wrongRows, 0);
       EXPECT_NE(o.complete, o.stopped);
-      if (o.complete) EXPECT_EQ(o.missingRows, 0);
+      if (o.complete) {
+        EXPECT_EQ(o.missingRows, 0);
+      }
       completed += o.complete ? 1 : 0;
     }
   EXPECT_GT(doubled, 0);
