@@ -1,5 +1,7 @@
 #include "polling/blocks.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "base/numfmt.h"
@@ -128,8 +130,8 @@ std::string downloadDoubledText(std::int64_t kept, const std::string& countText)
 }
 
 std::string downloadKeptText(std::int64_t kept, const std::string& countText) {
-  if (kept <= 0) return trText("Download", "Download stopped: no records kept");
-  return fillText(trText("Download", "Download stopped: %1 of %2 records kept"), {decimalText(kept), countText});
+  return fillText(trText("Download", "Stopped ==> %1 / %2"),
+                  {decimalText(std::max<std::int64_t>(kept, 0)), countText.empty() ? "?" : countText});
 }
 
 }  // namespace vkz

@@ -92,8 +92,10 @@ std::string downloadStoppedText(bool headerCame, std::int64_t records, const std
 // The download stopped because the meter sent a data block twice and the
 // records from `kept` on could not be placed with certainty.
 std::string downloadDoubledText(std::int64_t kept, const std::string& countText);
-// The memory panel's text once a download stopped before the end: how many
-// of its records it kept (none for a download given up or discarded).
+// The memory panel's text once a download stopped before the end, in the
+// form of its progress: "Stopped ==> 50 / 300", the records it kept of the
+// measurement's count (none for a download given up or discarded; "?"
+// while the count is not known).
 std::string downloadKeptText(std::int64_t kept, const std::string& countText);
 
 }  // namespace vkz

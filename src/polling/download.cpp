@@ -40,7 +40,8 @@ void Download::cancel() {
     logPoll(LogLevel::Info, [] { return "download cancelled"; });
     // The panel no longer shows it loading: it kept nothing (keep() says
     // how many records a download that keeps them kept).
-    display_.showMemoryMessage(downloadKeptText(0, {}));
+    display_.showMemoryMessage(
+        downloadKeptText(0, s_.headerAwaited ? std::string() : r_.measurement.header.HeaderValue[kSlotRecordCount]));
   }
   s_.flow.stop();
   line_.stopLineThread();

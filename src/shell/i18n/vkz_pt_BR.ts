@@ -224,12 +224,8 @@
         <translation>Transferência interrompida: o medidor enviou um bloco de dados duas vezes, e os registros depois dele não puderam ser posicionados com certeza. Mantidos %1 de %2 registros.</translation>
     </message>
     <message>
-        <source>Download stopped: %1 of %2 records kept</source>
-        <translation>Transferência interrompida: mantidos %1 de %2 registros</translation>
-    </message>
-    <message>
-        <source>Download stopped: no records kept</source>
-        <translation>Transferência interrompida: nenhum registro mantido</translation>
+        <source>Stopped ==&gt; %1 / %2</source>
+        <translation>Interrompido ==&gt; %1 / %2</translation>
     </message>
 </context>
 <context>

@@ -326,7 +326,7 @@ TEST_P(SaveMidway, TheFileCountsTheRecordsThatArrived) {
   }
   expectDownloadEnded(false);
   EXPECT_EQ(road_->panel->MemoryMessageLbl->text(),
-            QStringLiteral("Download stopped: %1 of 2000 records kept").arg(saved.lines));
+            QStringLiteral("Stopped ==> %1 / 2000").arg(saved.lines));
 
   // Opened again: the records it holds, counted as such, and no message.
   MsgBox::shown().clear();
@@ -391,7 +391,7 @@ TEST_F(UnsavedMidDownload, DiscardEndsTheDownloadCancelLetsItRunOn) {
   MsgBox::answers().push_back(MsgResult::No);
   EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(list()->parentWidget())->close());
   expectDownloadEnded(false);
-  EXPECT_EQ(road_->panel->MemoryMessageLbl->text(), QStringLiteral("Download stopped: no records kept"));
+  EXPECT_EQ(road_->panel->MemoryMessageLbl->text(), QStringLiteral("Stopped ==> 0 / 2000"));
 }
 
 // The save question follows the download while it is up: its count goes
