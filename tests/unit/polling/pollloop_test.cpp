@@ -726,12 +726,12 @@ TEST_F(ReceiveClock, ProgressAndRowsAreShownSeldom) {
   EXPECT_TRUE(list.rows.empty());
   EXPECT_EQ(view.wakeIn, 40);
   wake();
-  EXPECT_EQ(view.memoryMessage, "Stopped ==> 10 / 35");
+  EXPECT_EQ(view.memoryMessage, "Load ==> 10 / 35");
   at(60);
   reply(block(1, 80));
   at(70);
   reply(block(2, 80));
-  EXPECT_EQ(view.memoryMessage, "Stopped ==> 10 / 35");
+  EXPECT_EQ(view.memoryMessage, "Load ==> 10 / 35");
   EXPECT_EQ(view.wakeIn, 30);
   wake();
   EXPECT_EQ(view.memoryMessage, "Load ==> 30 / 35");
