@@ -126,8 +126,12 @@ void LineReader::waitJudged(std::unique_lock<std::mutex>& lock) const {
 }
 
 bool LineReader::arm(std::uint64_t afterFrame, Judge judge) {
+  // The judge it replaces goes once the lock is free: the thread may need
+  // the lock for the frame it is cutting meanwhile.
+  std::optional<Arm> old;
   std::unique_lock lock(mutex_);
   waitJudged(lock);
+  old = std::move(arm_);
   arm_.reset();
   if (!thread_.joinable() || ended_ || cut_ > afterFrame) return false;
   arm_ = Arm{afterFrame, std::move(judge)};
@@ -141,8 +145,10 @@ bool LineReader::armed() const {
 }
 
 bool LineReader::disarm() {
+  std::optional<Arm> old;  // goes once the lock is free
   std::unique_lock lock(mutex_);
   waitJudged(lock);
+  old = std::move(arm_);
   arm_.reset();
   return !sent_.empty();
 }

@@ -289,9 +289,9 @@ void Download::applyStep(BlockFlow::Step step) {
 
 bool Download::sendRequests(const BlockFlow::Step& step) {
   const std::uint64_t run = s_.run;
-  bool first = true, sent = false;
+  bool first = true, sent = false, byThread = false;
   for (const std::int64_t what : step.requests) {
-    sent = sendRequest(what, first) || sent;
+    sent = sendRequest(what, first, byThread) || sent;
     first = false;
     // The write let the event loop turn: a click on another measurement
     // has ended this download, and its records belong to none.
@@ -301,15 +301,25 @@ bool Download::sendRequests(const BlockFlow::Step& step) {
   // request the closed port did not take is no unanswered one.
   if (sent && step.again) ++s_.resends;
   // The line thread follows from here while the steps ask for one block.
-  if (!step.requests.empty()) armLineThread();
+  // One that sent this step's one request took the reply through the same
+  // step on its copy of the flow, which is still in step with this one: it
+  // goes on as it is (a copy of the whole flow at every block would cost
+  // the time of every block taken before).
+  const bool inStep = byThread && step.requests.size() == 1;
+  if (!step.requests.empty() && !(inStep && lineThreadArmed())) armLineThread();
   return true;
+}
+
+bool Download::lineThreadArmed() const {
+  const LineReader* lr = line_.lineThread();
+  return lr && lr->armed();
 }
 
 // One request of the flow: the header, or a block. The first request of a
 // step for a block reply may have gone out already, sent by the line thread
 // the moment the reply was whole: the bytes it wrote are compared with what
 // the step asks, logged as they went out, and counted as what they are.
-bool Download::sendRequest(std::int64_t what, bool first) {
+bool Download::sendRequest(std::int64_t what, bool first, bool& byThread) {
   const PortEntry* e = CurrentEntry(r_.link);
   const std::string port = e ? e->PortName : std::string();
   const auto request = what == BlockFlow::kHeader ? std::nullopt : DataBlockRequest(what);
@@ -317,6 +327,7 @@ bool Download::sendRequest(std::int64_t what, bool first) {
     logLazy(LogArea::Link, LogLevel::Debug, [&] { return port + " > " + hexBytes(*sent); });
     if (request && *sent == *request) {
       s_.flow.requested(what);
+      byThread = true;
       return true;
     }
     // Never so while the thread takes the frame through the same step.

@@ -103,7 +103,9 @@ class Download {
   void logStep(const BlockFlow::Step& step) const;
   // False when the download ended meanwhile (the writes turn the event loop).
   bool sendRequests(const BlockFlow::Step& step);
-  bool sendRequest(std::int64_t what, bool first);
+  // `byThread`: set when the line thread had sent it, as the step asks.
+  bool sendRequest(std::int64_t what, bool first, bool& byThread);
+  bool lineThreadArmed() const;
   void store(std::int64_t blockNo, const std::vector<std::uint8_t>& bytes);
   void completeDownload();
   void stopDoubled(std::int64_t block);
