@@ -8,15 +8,26 @@
 set -euo pipefail
 if [ "${1:-}" = --inside ]; then
   shift
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  trap 'kill "$wm" 2>/dev/null || true' EXIT
-  # The window manager is ready when it names its check window on the root;
-  # the bound only ends a run whose window manager never starts.
+  # The server answers first; then the window manager starts, again if it
+  # could not open the display (a server under load can refuse a client for
+  # a moment). It is ready when it names its check window on the root; the
+  # bounds only end a run whose server or window manager never starts.
   for _ in $(seq 600); do
-    if ! kill -0 "$wm" 2>/dev/null; then
-      echo "run_under_wm: openbox did not start" >&2
-      exit 1
+    xprop -root >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  wm=""
+  trap '[ -n "$wm" ] && kill "$wm" 2>/dev/null || true' EXIT
+  starts=0
+  for _ in $(seq 600); do
+    if [ -z "$wm" ] || ! kill -0 "$wm" 2>/dev/null; then
+      starts=$((starts + 1))
+      if [ "$starts" -gt 5 ]; then
+        echo "run_under_wm: openbox did not start" >&2
+        exit 1
+      fi
+      openbox --sm-disable >/dev/null 2>&1 &
+      wm=$!
     fi
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
@@ -38,7 +49,22 @@ if [ "${1:-}" = --inside ]; then
 fi
 screen="$1"
 shift
-for tool in xvfb-run openbox xprop; do
+for tool in Xvfb openbox xprop; do
   command -v "$tool" >/dev/null || { echo "run_under_wm: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
-exec xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" "$0" --inside "$@"
+# The X server picks a display number that is free and tells it (-displayfd):
+# runs started at once never share a server (xvfb-run -a can hand two of them
+# the same number, and the second window manager then finds the first).
+shown="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$shown" 2>/dev/null &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; rm -f "$shown"' EXIT
+# The server is ready once it has written its number; the bound only ends a
+# run whose server never starts.
+for _ in $(seq 600); do
+  [ -s "$shown" ] && break
+  kill -0 "$server" 2>/dev/null || { echo "run_under_wm: Xvfb did not start" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$shown" ] || { echo "run_under_wm: Xvfb did not start" >&2; exit 1; }
+DISPLAY=":$(head -n1 "$shown")" "$0" --inside "$@"
