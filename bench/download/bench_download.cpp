@@ -116,20 +116,6 @@ namespace {
 using vkz::emu::SteadyClock;
 constexpr double kLineBytesPerSecond = 5760.0;
 
-double seconds(clockid_t id) {
-  timespec ts{};
-  clock_gettime(id, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// The voluntary context switches of the whole process, every thread
-// (those that have ended too).
-long voluntarySwitches() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_nvcsw;
-}
-
 // Counts the wake-ups of the event loop: the timer and read-notifier
 // activations it delivers from its wait, leaving out the benchmark's own
 // timer and activations delivered while another one is being handled (the
@@ -183,16 +169,16 @@ class Meter {
   Meter(Watch& w, const vkz::emu::Emulator& m) : watch_(w), meter_(m) {}
   void begin() {
     clock_.start();
-    cpu0_ = seconds(CLOCK_PROCESS_CPUTIME_ID) - meter_.cpuSeconds();
+    cpu0_ = bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - meter_.cpuSeconds();
     wake0_ = watch_.wakeups;
-    csw0_ = voluntarySwitches() - meter_.voluntarySwitches();
+    csw0_ = bench::voluntarySwitches(RUSAGE_SELF) - meter_.voluntarySwitches();
   }
   Cost end() const {
     Cost c;
     c.wall = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
-    c.cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - meter_.cpuSeconds() - cpu0_;
+    c.cpu = bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - meter_.cpuSeconds() - cpu0_;
     c.wakeups = watch_.wakeups - wake0_;
-    c.switches = voluntarySwitches() - meter_.voluntarySwitches() - csw0_;
+    c.switches = bench::voluntarySwitches(RUSAGE_SELF) - meter_.voluntarySwitches() - csw0_;
     return c;
   }
 

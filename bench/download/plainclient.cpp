@@ -11,25 +11,14 @@
 #include <cerrno>
 #include <chrono>
 
+#include "../common/procstat.h"
+
 namespace bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr auto kTick = std::chrono::milliseconds(200);  // the program's poll tick
 constexpr int kReplyTimeoutMs = 5000;
-
-double threadCpu() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-long threadSwitches() {
-  rusage u{};
-  getrusage(RUSAGE_THREAD, &u);
-  return u.ru_nvcsw;
-}
 
 // The client's thread from begin() to end().
 class Stretch {
@@ -37,15 +26,15 @@ class Stretch {
   explicit Stretch(const long& wakeups) : wakeups_(wakeups) {}
   void begin() {
     t0_ = Clock::now();
-    cpu0_ = threadCpu();
-    csw0_ = threadSwitches();
+    cpu0_ = bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    csw0_ = bench::voluntarySwitches(RUSAGE_THREAD);
     wake0_ = wakeups_;
   }
   ClientCost end(long exchanges, bool ok) const {
     ClientCost c;
     c.wall = std::chrono::duration<double>(Clock::now() - t0_).count();
-    c.cpu = threadCpu() - cpu0_;
-    c.switches = threadSwitches() - csw0_;
+    c.cpu = bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0_;
+    c.switches = bench::voluntarySwitches(RUSAGE_THREAD) - csw0_;
     c.wakeups = wakeups_ - wake0_;
     c.exchanges = exchanges;
     c.ok = ok;

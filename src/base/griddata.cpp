@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace vkz {
@@ -265,15 +267,13 @@ std::string_view GridData::longRow(Span s) const {
   return {arena_ + s.off, static_cast<size_t>(len)};
 }
 
-// A packed row's bytes: number, date, time, the four levels, the marks.
+// A packed row's bytes are the RecordRow's own up to its padding: number,
+// date, time, the four levels, the marks.
 RecordRow GridData::packedRow(Span s) const {
+  static_assert(std::is_trivially_copyable_v<RecordRow> && std::is_standard_layout_v<RecordRow> &&
+                offsetof(RecordRow, level) == 12 && offsetof(RecordRow, marks) + 1 == kPackedBytes);
   RecordRow r;
-  const char* p = arena_ + s.off;
-  std::memcpy(&r.number, p, 4);
-  std::memcpy(&r.date, p + 4, 4);
-  std::memcpy(&r.time, p + 8, 4);
-  std::memcpy(r.level, p + 12, 8);
-  std::memcpy(&r.marks, p + 20, 1);
+  std::memcpy(static_cast<void*>(&r), arena_ + s.off, kPackedBytes);
   return r;
 }
 
@@ -420,8 +420,9 @@ void GridData::takeRowsOf(const GridData& src, int newCols, bool unpack) {
   const bool keepPacked = !unpack && newCols == src.cols_;
   std::size_t estimate = std::min(src.live_, src.used_);
   if (newCols > src.cols_) estimate += src.spans_.size() * static_cast<size_t>(newCols - src.cols_);
-  if (!keepPacked) estimate += src.packedRows_ * 64;  // a record row's text is about 60 bytes
-  estimate += src.runRows_ * kPackedBytes;
+  // (live_ counts a packed row's 21 bytes; written out as text it takes
+  // about 60.)
+  if (!keepPacked) estimate += src.packedRows_ * (64 - kPackedBytes);
   reserveBytes(estimate);
   spans_.reserve(static_cast<size_t>(src.rows()));
   if (keepPacked) levelSuffix_ = src.levelSuffix_;
@@ -515,13 +516,6 @@ std::string_view GridData::cellText(int row, int col, std::string& scratch) cons
   return r.substr(start, end - start);
 }
 
-std::string_view GridData::cellView(int row, int col) const {
-  if (row < 0 || row >= rows() || col < 0 || col >= cols_) return {};
-  std::string_view r = rowText(row);
-  auto [start, end] = cellBounds(r, col);
-  return r.substr(start, end - start);
-}
-
 bool GridData::setText(int row, int col, std::string_view value) {
   if (row < 0 || row >= rows() || col < 0 || col >= cols_) return false;
   endRun();
@@ -571,12 +565,7 @@ bool GridData::addRecordRow(const RecordRow& row, std::string_view suffix) {
   if (runRows_ > 0 && runAt_ + runRows_ * kPackedBytes != used_) endRun();
   grow(kPackedBytes);
   if (runRows_ == 0) runAt_ = used_;
-  char* p = arena_ + used_;
-  std::memcpy(p, &row.number, 4);
-  std::memcpy(p + 4, &row.date, 4);
-  std::memcpy(p + 8, &row.time, 4);
-  std::memcpy(p + 12, row.level, 8);
-  std::memcpy(p + 20, &row.marks, 1);
+  std::memcpy(arena_ + used_, &row, kPackedBytes);
   used_ += kPackedBytes;
   ++runRows_;
   live_ += kPackedBytes;

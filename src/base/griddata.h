@@ -84,8 +84,6 @@ class GridData {
   // `scratch` (overwritten) for a packed row. Valid while both stay
   // unchanged.
   std::string_view cellText(int row, int col, std::string& scratch) const;
-  // The same as a view into the grid's arena, valid as rowText()'s is.
-  std::string_view cellView(int row, int col) const;
   bool setText(int row, int col, std::string_view value);
 
   // AddItem: appends (or, with `at` >= 0, inserts before row `at`) a row

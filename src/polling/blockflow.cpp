@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "polling/blocks.h"
+
 namespace vkz {
 
 namespace {
@@ -35,15 +37,6 @@ BlockFlow::Step BlockFlow::start(std::int64_t recordCount, std::size_t headersOw
 
 void BlockFlow::stop() {
   *this = BlockFlow{};
-}
-
-bool BlockFlow::lastBlock(std::int64_t block) const {
-  return records_ * 8 - block * 80 <= 80;
-}
-
-bool BlockFlow::holdsBlock(std::int64_t block, std::size_t bytes) const {
-  const std::int64_t records = lastBlock(block) ? std::max<std::int64_t>(0, records_ - block * 10) : 10;
-  return bytes >= static_cast<std::size_t>(records) * 8;
 }
 
 void BlockFlow::requested(std::int64_t what) {
@@ -84,10 +77,7 @@ BlockFlow::Match BlockFlow::match(Payload p) {
     if (!first) first = i;
     (expect ? mayBeKnown : mayBeNow) = true;
   }
-  if (!first) {
-    doubled_ = true;
-    return {Match::Unasked, std::nullopt};
-  }
+  if (!first) return {Match::Unasked, std::nullopt};
   // It answers the first of them as far as the count goes (the most stay
   // owed); the requests before it were lost. The header requests among them
   // stay owed: their replies are of another kind, answered oldest first (a
@@ -167,7 +157,7 @@ BlockFlow::Step BlockFlow::asking(Payload p) {
 // its bytes may be a copy's.
 BlockFlow::Step BlockFlow::take(Payload p) {
   const std::int64_t t = block_;
-  if (!holdsBlock(t, p.size())) {
+  if (!holdsBlock(t, p.size(), records_)) {
     Step s{Note::Short};
     s.requests = {t};
     s.again = true;
@@ -216,7 +206,7 @@ BlockFlow::Step BlockFlow::taken(std::int64_t block, std::vector<std::uint8_t> b
   block_ = block + 1;
   askedNow_ = fencedNow_ = false;
   lateNow_ = 0;
-  if (!lastBlock(block)) {
+  if (!isLastBlock(block, records_)) {
     s.requests = {block_};
     return s;
   }
@@ -255,7 +245,7 @@ BlockFlow::Step BlockFlow::checking(Payload p) {
     beyond_ = true;
     return {Note::Unasked};
   }
-  if (m.check && holdsBlock(checks_[*m.check].block, p.size())) checks_[*m.check].answered = true;
+  if (m.check && holdsBlock(checks_[*m.check].block, p.size(), records_)) checks_[*m.check].answered = true;
   return {Note::Late};
 }
 

@@ -120,6 +120,8 @@ class BlockFlow {
 
   // What to do with a reply (or at a re-send tick), as one decision.
   struct Step {
+    Step() = default;
+    Step(Note n) : note(n) {}  // NOLINT: a note alone is a whole step
     Note note = Note::None;
     // Store these bytes as block `taken` (the reply, or one held earlier).
     std::optional<std::int64_t> taken;
@@ -174,8 +176,6 @@ class BlockFlow {
 
   // Requests that may still be answered.
   std::size_t owed() const { return owed_.size(); }
-  // A reply came that may answer no request: the meter answered one twice.
-  bool doubled() const { return doubled_; }
 
   // Whether reply `p` may be an answer with the bytes `taken`: the same
   // bytes as far as both go (a reply cut short holds their start).
@@ -186,13 +186,6 @@ class BlockFlow {
     Asking,    // the block asked now is awaited
     Checking,  // a check runs: the blocks asked again, then the header
     Quieting,  // after evidence: the header's reply is awaited, then the blocks are asked again
-  };
-  // One request owed. `expect`: the bytes its answer must agree with (a
-  // block taken, or a reply held for the block asked now); none for the
-  // block asked now, whose bytes are not known.
-  struct Owed {
-    std::int64_t block;
-    const std::vector<std::uint8_t>* expect;
   };
   struct Check {
     std::int64_t block;
@@ -223,8 +216,6 @@ class BlockFlow {
   const std::vector<std::uint8_t>* expectOf(std::int64_t block) const;
   bool mayAsk() const;
   std::optional<std::int64_t> fence() const;
-  bool lastBlock(std::int64_t block) const;
-  bool holdsBlock(std::int64_t block, std::size_t bytes) const;
 
   bool active_ = false;
   std::int64_t records_ = 0;
@@ -259,7 +250,6 @@ class BlockFlow {
   std::size_t headersAhead_ = 0;
   std::int64_t evidenceAt_ = -1;  // where the last evidence placed the first block in doubt
   int retakes_ = 0;               // evidence at that place, in a row
-  bool doubled_ = false;
 };
 
 }  // namespace vkz

@@ -23,7 +23,7 @@ bool resendDue(Timer t, std::int32_t ticks) {
 // ---- the download and its end --------------------------------------------------
 
 void Download::request(int entryNo) {
-  cancel();
+  halt();
   s_.entryNo = entryNo;
   s_.stored = 0;
   // From the click on, the panel shows this download's progress (the count
@@ -33,16 +33,15 @@ void Download::request(int entryNo) {
 }
 
 void Download::cancel() {
-  const bool running = s_.flow.active() || s_.headerAwaited;
+  // The panel no longer shows it loading: it kept nothing.
+  if (running()) showStopped(0);
+  halt();
+}
+
+void Download::halt() {
   // Rows not yet shown belong to the download that ends here.
   display_.dropHeldRows();
-  if (running) {
-    logPoll(LogLevel::Info, [] { return "download cancelled"; });
-    // The panel no longer shows it loading: it kept nothing (keep() says
-    // how many records a download that keeps them kept).
-    display_.showMemoryMessage(
-        downloadKeptText(0, s_.headerAwaited ? std::string() : r_.measurement.header.HeaderValue[kSlotRecordCount]));
-  }
+  if (running()) logPoll(LogLevel::Info, [] { return "download cancelled"; });
   s_.flow.stop();
   line_.stopLineThread();
   s_.headerAwaited = false;
@@ -54,11 +53,11 @@ void Download::cancel() {
 void Download::finish() {
   // The rows that arrived are shown before the download ends.
   display_.flushAll();
-  cancel();
+  halt();
 }
 
 void Download::end() {
-  const bool keeps = running() && !s_.headerAwaited;
+  const bool keeps = receivingBlocks();
   finish();
   if (keeps) keep(s_.stored);
 }
@@ -69,9 +68,16 @@ void Download::end() {
 // own.
 void Download::keep(std::int64_t kept) {
   s_.stored = kept;
-  display_.showMemoryMessage(downloadKeptText(kept, r_.measurement.header.HeaderValue[kSlotRecordCount]));
+  showStopped(kept);
   r_.measurement.resizePointValues(static_cast<std::size_t>(kept));
   if (DataListView* list = windows_.list()) list->downloadStopped(kept);
+}
+
+// The memory panel: the download stopped, and kept `kept` of its records
+// (of a count not known while its header has not come).
+void Download::showStopped(std::int64_t kept) {
+  display_.showMemoryMessage(downloadKeptText(
+      kept, s_.headerAwaited ? std::string() : r_.measurement.header.HeaderValue[kSlotRecordCount]));
 }
 
 bool Download::mayResend() {
@@ -90,6 +96,7 @@ void Download::stopDownload() {
     return "download stopped after " + std::to_string(kMaxResends) +
            " unanswered requests: " + std::to_string(records) + " records arrived";
   });
+  if (!headerCame) showStopped(0);
   finish();
   if (headerCame) keep(records);
   windows_.message(
@@ -230,30 +237,33 @@ void Download::applyReply(BlockFlow::Step step) {
 
 void Download::logStep(const BlockFlow::Step& s) const {
   using N = BlockFlow::Note;
-  const std::string block = std::to_string(s_.flow.block());
-  const auto log = [](LogLevel level, const std::string& text) { logPoll(level, [&] { return text; }); };
+  const auto block = [&] { return std::to_string(s_.flow.block()); };
   switch (s.note) {
     case N::Unasked:
-      log(LogLevel::Warning,
-          "data block reply dropped: no request may be answered by it (a reply came twice), at block " +
-              block);
+      logPoll(LogLevel::Warning, [&] {
+        return "data block reply dropped: no request may be answered by it (a reply came twice), at block " +
+               block();
+      });
       break;
     case N::Short:
-      log(LogLevel::Warning, "data block " + block + " reply too short, asked again");
+      logPoll(LogLevel::Warning, [&] { return "data block " + block() + " reply too short, asked again"; });
       break;
     case N::Held:
-      log(LogLevel::Info, "data block " + block + " held until a check shows the line in step");
+      logPoll(LogLevel::Info,
+              [&] { return "data block " + block() + " held until a check shows the line in step"; });
       break;
     case N::CheckAgain:
-      log(LogLevel::Info, "answers to the check of data block " + block + " lost, asked again");
+      logPoll(LogLevel::Info,
+              [&] { return "answers to the check of data block " + block() + " lost, asked again"; });
       break;
     case N::Evidence:
-      log(LogLevel::Warning, "a data block reply came twice; data blocks from " +
-                                 std::to_string(*s.dropFrom) +
-                                 " may be misplaced, asked again once the line is quiet");
+      logPoll(LogLevel::Warning, [&] {
+        return "a data block reply came twice; data blocks from " + std::to_string(*s.dropFrom) +
+               " may be misplaced, asked again once the line is quiet";
+      });
       break;
     case N::Retake:
-      log(LogLevel::Warning, "data blocks from " + block + " asked again");
+      logPoll(LogLevel::Warning, [&] { return "data blocks from " + block() + " asked again"; });
       break;
     default:
       break;
@@ -320,11 +330,12 @@ bool Download::lineThreadArmed() const {
 // the moment the reply was whole: the bytes it wrote are compared with what
 // the step asks, logged as they went out, and counted as what they are.
 bool Download::sendRequest(std::int64_t what, bool first, bool& byThread) {
-  const PortEntry* e = CurrentEntry(r_.link);
-  const std::string port = e ? e->PortName : std::string();
-  const auto request = what == BlockFlow::kHeader ? std::nullopt : DataBlockRequest(what);
   if (const auto sent = first ? sentByLineThread() : std::nullopt) {
-    logLazy(LogArea::Link, LogLevel::Debug, [&] { return port + " > " + hexBytes(*sent); });
+    logLazy(LogArea::Link, LogLevel::Debug, [&] {
+      const PortEntry* e = CurrentEntry(r_.link);
+      return (e ? e->PortName : std::string()) + " > " + hexBytes(*sent);
+    });
+    const auto request = what == BlockFlow::kHeader ? std::nullopt : DataBlockRequest(what);
     if (request && *sent == *request) {
       s_.flow.requested(what);
       byThread = true;

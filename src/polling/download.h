@@ -43,10 +43,6 @@ class Download {
   // A header or block request answered by nothing usable is sent again at
   // most this many times in a row; then the download stops with a message.
   static constexpr int kMaxResends = 10;
-  // A meter that answered a block request twice: the blocks from the first
-  // that may be misplaced are downloaded again at most this many times in a
-  // row; then the download stops and keeps the records before that block.
-  static constexpr int kMaxRedownloads = BlockFlow::kMaxRetakes;
 
   Download(const PollRecords& records, const PollWindows& windows, EngineHooks& hooks, LineControl& line,
            Display& display, const Identification& identification)
@@ -60,8 +56,9 @@ class Download {
   // Asks for the header of stored measurement `entryNo`; its records follow
   // block by block.
   void request(int entryNo);
-  // Ends a running download: later replies are dropped, and so are the rows
-  // of records not yet shown.
+  // Ends a running download and keeps none of its records: later replies
+  // are dropped, and so are the rows of records not yet shown; the memory
+  // panel says it stopped.
   void cancel();
   // The user ends the running download and keeps what came: the records
   // that arrived are shown first, then the download is cancelled and the
@@ -114,10 +111,14 @@ class Download {
   // the bound is reached the download has been stopped.
   bool mayResend();
   void stopDownload();
-  // The download is over: what is held back is shown, later replies are
-  // dropped; the records it stored are kept (`kept`).
+  // The download ends: later replies are dropped, and so are the rows of
+  // records not yet shown (finish() shows them first). The panel is left
+  // to the caller.
+  void halt();
   void finish();
+  // The records it stored before `kept` are kept, and the panel says so.
   void keep(std::int64_t kept);
+  void showStopped(std::int64_t kept);
   // The line thread, armed with a copy of the block flow to follow the
   // exchange while each step asks for one block; the request it sent for
   // the frame being handled, as it went out, if it sent one (then taken).

@@ -213,8 +213,7 @@ void PollLoop::Routes::portGone() {
 
 bool PollLoop::Routes::holdLonger() const {
   // The line thread answers the meter whatever the window does.
-  return !face_.receive_.lineThread() && face_.download_.blockAwaited() &&
-         face_.download_.receivingBlocks() && !face_.receive_.roomToPaint();
+  return !face_.receive_.lineThread() && face_.download_.blockAwaited() && !face_.receive_.roomToPaint();
 }
 
 // The bytes the watchdog sees at a tick: none from a port closed because

@@ -91,7 +91,6 @@ class PollLoop {
   static constexpr std::int32_t kListWaitTicks = vkz::kListWaitTicks;
   // The bounds of the downloads and the memory list.
   static constexpr int kMaxResends = Download::kMaxResends;
-  static constexpr int kMaxRedownloads = Download::kMaxRedownloads;
 
   // The messages of the engine's own waits.
   static std::string eraseTimeOutText() { return Waits::eraseTimeOutText(); }

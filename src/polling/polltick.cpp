@@ -77,8 +77,8 @@ void PollLoop::tick1() {
 // acts; then the link watchdog. The program runs it for every receive tick
 // that has passed on the monotonic clock (advance()).
 void PollLoop::receiveTick() {
-  for (const WaitKind k : {WaitKind::MemoryList, WaitKind::TimerWrite, WaitKind::Erase,
-                           WaitKind::SettingWrite, WaitKind::MemorySize}) {
+  for (std::size_t i = 0; i < kWaitKinds; ++i) {
+    const auto k = static_cast<WaitKind>(i);
     switch (waits_.count(k)) {
       case Waits::Due::Nothing:
         break;

@@ -193,8 +193,7 @@ bool ReceivePath::buffered() const {
 
 void ReceivePath::setWatch(int handle, bool enabled) {
   watchedHandle_ = handle;
-  watchOn_ = handle >= 0 && enabled;
-  if (PollView* v = windows_.main) v->watchPort(handle, watchOn_);
+  if (PollView* v = windows_.main) v->watchPort(handle, handle >= 0 && enabled);
 }
 
 void ReceivePath::watchCurrentPort() {
@@ -250,7 +249,6 @@ void ReceivePath::stopLineThread() {
 
 void ReceivePath::reset() {
   watchedHandle_ = failedHandle_ = -1;
-  watchOn_ = false;
   inReceive_ = receiveAgain_ = false;
   arrivalsMeanwhile_ = 0;
   bytesSinceTick_ = 0;

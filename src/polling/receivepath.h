@@ -122,7 +122,6 @@ class ReceivePath final : public LineControl {
   Sink& sink_;
 
   int watchedHandle_ = -1;  // the descriptor watched for arriving bytes
-  bool watchOn_ = false;
   int failedHandle_ = -1;      // a descriptor whose device has gone: not watched again
   bool inReceive_ = false;     // cutting/decoding frames (receive tick or arrival)
   bool receiveAgain_ = false;  // bytes arrived while frames were being decoded

@@ -1,6 +1,7 @@
 #include "polling/relink.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "polling/polllog.h"
 
@@ -14,12 +15,14 @@ bool Relink::closeLostPort() {
   // opened from is kept: the port opens again on that device alone, never
   // on whatever its name maps to meanwhile (COM1's default device once
   // its com/COM1 entry has gone with it).
-  lost_ = LostPort{link_.CurPort,
-                   e->PortNo,
-                   api_.DevicePath(e->PortNo),
-                   api_.DeviceTarget(e->PortNo),
-                   api_.OpenedIdentity(e->PortNo),
-                   link_.PortCount};
+  LostPort lost;
+  lost.entry = link_.CurPort;
+  lost.portNo = e->PortNo;
+  lost.path = api_.DevicePath(e->PortNo);
+  lost.target = api_.DeviceTarget(e->PortNo);
+  lost.identity = api_.OpenedIdentity(e->PortNo);
+  lost.portCount = link_.PortCount;
+  lost_ = std::move(lost);
   logPoll(LogLevel::Warning, [&] {
     return e->PortName + ": its device " + lost_->path + " has gone, the port is closed until it is back";
   });

@@ -28,8 +28,8 @@ struct SeamState {
   std::function<void(const MsgRecord&)> onShow;
   std::function<void(const FileDialogRecord&)> onFileDialog;
   QString title = QStringLiteral("Noise Dosimeter");
-  // The question up that follows what it asks about (ask()), innermost
-  // first; each follows up on its own.
+  // The questions up that follow what they ask about (ask()), innermost
+  // last; each follows up on its own.
   struct Following {
     const std::function<std::optional<QString>()>* follow;
     QMessageBox* box;      // the real box; none in test mode

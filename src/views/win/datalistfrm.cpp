@@ -576,17 +576,16 @@ bool DataListFrm::askBeforeDiscarding() {
   commitEditor();  // text typed but not yet entered counts too
   if (!unsavedDownload_ && !unsavedUserInfo_) return true;
   // A file of a measurement without its records would count records it
-  // does not hold: none is offered.
-  if (nothingToKeep()) {
-    const MsgResult r = askNothingToKeep();
-    if (r == MsgResult::Cancel) return false;
-    // Records that came meanwhile (the question withdrawn for them, or
-    // arrived as it was answered) are asked about as such, never dropped
-    // unseen.
-    if (r == MsgResult::Ok && recordRowCount() == 0) {
-      unsavedDownload_ = unsavedUserInfo_ = false;
-      return true;
-    }
+  // does not hold: none is offered (the question is asked only while there
+  // is nothing to keep).
+  const MsgResult r = askNothingToKeep();
+  if (r == MsgResult::Cancel) return false;
+  // Records that came meanwhile (the question withdrawn for them, or
+  // arrived as it was answered) are asked about as such, never dropped
+  // unseen.
+  if (r == MsgResult::Ok && recordRowCount() == 0) {
+    unsavedDownload_ = unsavedUserInfo_ = false;
+    return true;
   }
   // The count of records arrived follows the download while it is asked.
   switch (MsgBox::ask([this] { return std::optional<QString>(q(unsavedQuestion())); }, MsgIcon::Question,

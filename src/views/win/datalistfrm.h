@@ -147,8 +147,8 @@ class DataListFrm : public DataWindow, public DataListView {
   // The save question: a download still running ("n of N have arrived"),
   // a measurement never saved, or user information typed since.
   std::string unsavedQuestion() const;
-  // "Nothing to keep": Ok when the user lets it go, Cancel, or Withdrawn
-  // once a record arrives meanwhile.
+  // "Nothing to keep", while there is nothing to keep: Ok when the user lets
+  // it go, Cancel, or Withdrawn (not shown, or gone once a record arrives).
   MsgResult askNothingToKeep();
   void commitEditor();
   void saveAction();

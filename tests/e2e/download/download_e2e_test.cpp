@@ -251,12 +251,7 @@ TEST_F(Download, NextBlockIsAskedWhileTheWindowThreadIsBusy) {
   // has answered is handled first, so block k is not asked again.
   for (int i = 0; i < 3; ++i) panel()->Timer1_Timer();
 
-  ASSERT_TRUE(road_->until(
-      [&] {
-        return !State().poll.downloadRunning() &&
-               panel()->MemoryMessageLbl->text() == QString::fromStdString(State().texts.TxtLoadComplete);
-      },
-      40000));
+  ASSERT_TRUE(road_->untilComplete());
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
   EXPECT_TRUE(road_->pointValuesMatch(1));
   // Every block asked once, in order.

@@ -181,12 +181,7 @@ TEST_F(Relink, DownloadGoesOnToEveryRowAfterAnUnplugOfHalfAMinute) {
   EXPECT_TRUE(standIn_.drain().empty());
 
   ASSERT_TRUE(plugIn());
-  ASSERT_TRUE(road_->until(
-      [&] {
-        return !State().poll.downloadRunning() &&
-               panel()->MemoryMessageLbl->text() == QString::fromStdString(State().texts.TxtLoadComplete);
-      },
-      40000));
+  ASSERT_TRUE(road_->untilComplete());
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
   EXPECT_TRUE(road_->pointValuesMatch(1));
   EXPECT_EQ(road_->messages(), listed);

@@ -291,6 +291,10 @@ bool DownloadRoad::loadMemoryList() {
 bool DownloadRoad::download(int row, int ms) {
   panel->MSFlexGrid1->setRow(row);
   panel->MSFlexGrid1_Click();
+  return untilComplete(ms);
+}
+
+bool DownloadRoad::untilComplete(int ms) {
   // The list left "Load Complete" in the label too: the download is over
   // when neither its header nor a block is awaited any more.
   return until(

@@ -70,6 +70,8 @@ class DownloadRoad {
   bool loadMemoryList();
   // A click on memory-list row `row` (1-based); true once "Load Complete".
   bool download(int row, int ms = 40000);
+  // Lets the program run until the download running ends "Load Complete".
+  bool untilComplete(int ms = 40000);
 
   // The message boxes shown so far.
   QStringList messages() const;

@@ -128,9 +128,13 @@ TEST_P(BlockFlowScripts, EveryReplyIsMatchedToItsRequest) {
         s = flow.onBlock(Payload(bytes.data(), bytes.size()));
         rest = 3;
         ASSERT_EQ(s.note, noteOf(ev[2])) << at;
-        if (s.taken) ASSERT_EQ(s.bytes, bytes) << at;
+        if (s.taken) {
+          ASSERT_EQ(s.bytes, bytes) << at;
+        }
       }
-      if (rest < ev.size() && ev[rest] == '[') ASSERT_EQ(requestsText(s.requests), ev.substr(rest)) << at;
+      if (rest < ev.size() && ev[rest] == '[') {
+        ASSERT_EQ(requestsText(s.requests), ev.substr(rest)) << at;
+      }
       send(s);
     }
   }
