@@ -56,7 +56,8 @@ void PollLoop::tick1() {
   if (open) {
     // While a measurement is downloaded its replies show the meter there:
     // no identification request goes between its blocks.
-    if (!download_.running()) step([&] {
+    if (!download_.running())
+      step([&] {
         // Nothing awaits the answer during the write: the event loop rests.
         const ComPortAPI::QuietWrites quiet(r_.PortApi);
         logUnsent(CmdReadModel(r_.line()), "model request");
