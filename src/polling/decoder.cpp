@@ -137,7 +137,9 @@ void ReplyDecoder::intervalReply(Payload p) {
   const auto r = decodeInterval(p);
   if (!r) return;
   if (r->seconds) r_.records.IntervalSeconds = *r->seconds;
-  if (OneValueView* v = windowOf(windows_.readbacks.oneValue); v && r->position) v->showValue(*r->position);
+  // An interval the list does not hold selects no item: the item the window
+  // loaded with is not the meter's.
+  if (OneValueView* v = windowOf(windows_.readbacks.oneValue)) v->showValue(r->position.value_or(-1));
 }
 
 void ReplyDecoder::welcomeTextReply(Payload p) {

@@ -26,6 +26,7 @@ void Download::request(int entryNo) {
   halt();
   s_.entryNo = entryNo;
   s_.stored = 0;
+  s_.stoppedText.clear();
   // From the click on, the panel shows this download's progress (the count
   // comes with the header), never an earlier "Load Complete".
   display_.showMemoryMessage(downloadProgressText(r_.texts.TxtLoad, 0, "?"));
@@ -76,8 +77,14 @@ void Download::keep(std::int64_t kept) {
 // The memory panel: the download stopped, and kept `kept` of its records
 // (of a count not known while its header has not come).
 void Download::showStopped(std::int64_t kept) {
-  display_.showMemoryMessage(downloadKeptText(
-      kept, s_.headerAwaited ? std::string() : r_.measurement.header.HeaderValue[kSlotRecordCount]));
+  s_.stoppedText = downloadKeptText(
+      kept, s_.headerAwaited ? std::string() : r_.measurement.header.HeaderValue[kSlotRecordCount]);
+  display_.showMemoryMessage(s_.stoppedText);
+}
+
+std::optional<std::string> Download::stoppedShort() const {
+  if (s_.stoppedText.empty() || r_.flags.DataListFrmOpen != -1) return std::nullopt;
+  return s_.stoppedText;
 }
 
 bool Download::mayResend() {

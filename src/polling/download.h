@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "polling/blockflow.h"
@@ -72,6 +73,10 @@ class Download {
   // late), and the number of the block asked for last.
   bool blockAwaited() const { return s_.flow.active() && !s_.flow.closing(); }
   std::int64_t blockNo() const { return s_.flow.block(); }
+  // What the memory panel said as the last download stopped short, while
+  // the data list window still holds the records it kept (nothing once a
+  // download starts again or that window has gone).
+  std::optional<std::string> stoppedShort() const;
   // The poll tick's re-send step; nothing is asked while `portGone` (the
   // port's device has gone and the port is closed).
   void pollTick(bool portGone);
@@ -144,6 +149,9 @@ class Download {
     // starts, so a step that let the event loop turn sees a new click.
     int resends = 0;
     std::uint64_t run = 0;
+
+    // The memory panel's word on the last download that stopped short.
+    std::string stoppedText;
   };
 
   PollRecords r_;

@@ -126,7 +126,12 @@ void MemoryList::endReply(Payload p) {
     }
     waits_.end(WaitKind::MemoryList);
     if (!gaps) {
-      display_.showMemoryMessage(t.TxtLoadComplete);
+      // "Load Complete" says the list is whole; beside a data list that
+      // holds only part of a measurement it would read as that download's
+      // end: the panel goes on with the download's progress, or says where
+      // it stopped.
+      if (!download_.running())
+        display_.showMemoryMessage(download_.stoppedShort().value_or(t.TxtLoadComplete));
       windows_.message(t.TxtGetMemoryInfoOK, MessageIcon::None);
     } else {
       // Never "OK" for a list with gaps: the user may erase the meter next.

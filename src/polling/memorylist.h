@@ -14,6 +14,7 @@
 #include <string>
 
 #include "polling/display.h"
+#include "polling/download.h"
 #include "polling/engine.h"
 #include "polling/memlist.h"
 #include "polling/payload.h"
@@ -28,8 +29,13 @@ class MemoryList {
   static constexpr int kMaxListWalks = 2;
 
   MemoryList(const PollRecords& records, const PollWindows& windows, EngineHooks& hooks, Waits& waits,
-             Display& display)
-      : r_(records), windows_(windows), hooks_(hooks), waits_(waits), display_(display) {}
+             Display& display, const Download& download)
+      : r_(records),
+        windows_(windows),
+        hooks_(hooks),
+        waits_(waits),
+        display_(display),
+        download_(download) {}
 
   // The end of the Memory action: counts from 0 and asks for the first
   // entry of the list.
@@ -65,6 +71,7 @@ class MemoryList {
   EngineHooks& hooks_;
   Waits& waits_;
   Display& display_;
+  const Download& download_;
   List list_;
 };
 

@@ -47,6 +47,21 @@ void PollLoop::mainWindowLoaded() {
   identification_.mainWindowLoaded();
 }
 
+bool PollLoop::answerAwaited() const {
+  if (download_.running()) return true;
+  for (std::size_t i = 0; i < kWaitKinds; ++i)
+    if (waits_.pending(static_cast<WaitKind>(i))) return true;
+  return false;
+}
+
+void PollLoop::flushUnlessAwaited() {
+  if (answerAwaited()) {
+    logPoll(LogLevel::Info, [] { return "port not flushed: an answer of the meter is on its way"; });
+    return;
+  }
+  FlushCurrentPort(r_.line());
+}
+
 // ---- pause and resume --------------------------------------------------------
 
 void PollLoop::StopPanelTimers() {

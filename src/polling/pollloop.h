@@ -165,6 +165,9 @@ class PollLoop {
   bool settingWritePending() const { return waits_.pending(WaitKind::SettingWrite); }
   bool memorySizePending() const { return waits_.pending(WaitKind::MemorySize); }
   bool linkLost() const { return waits_.linkLost(); }
+  // Whether the meter owes an answer to an exchange in flight: a download,
+  // or the wait of the memory list, a write, the erase or the memory size.
+  bool answerAwaited() const;
   // A measurement's header or its logged records are being downloaded.
   bool downloadRunning() const { return download_.running(); }
   // A data-block request is outstanding (the poll tick re-sends it), and
@@ -176,6 +179,11 @@ class PollLoop {
   // or chosen port); a descriptor whose device has gone is not watched again
   // until it answers a read.
   void watchCurrentPort() { receive_.watchCurrentPort(); }
+  // The LCD openers' flush: what the current port holds is discarded, so
+  // stale bytes are not taken for the start of their answer; not while an
+  // answer is awaited: the bytes on their way then belong to it, and
+  // cutting them loses it and the window's answer behind it.
+  void flushUnlessAwaited();
 
   // --- the reply decoder ------------------------------------------------------
   // Copies the current entry's reply frame into CurReply and handles it by
@@ -255,8 +263,8 @@ class PollLoop {
   Waits waits_{r_, windows, routes_};
   Relink relink_{r_.link, r_.PortApi};
   Identification identification_{r_.polling, r_.link, windows};
-  MemoryList memoryList_{r_, windows, routes_, waits_, display_};
   Download download_{r_, windows, routes_, receive_, display_, identification_};
+  MemoryList memoryList_{r_, windows, routes_, waits_, display_, download_};
   ReplyDecoder decoder_{r_, windows, waits_, memoryList_, download_};
 };
 

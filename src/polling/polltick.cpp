@@ -1,6 +1,7 @@
 // The poll tick (Timer1, 200 ms): the status bar, the clock and model
-// requests, the identification of a supported meter, the relink of a port
-// whose device came back and the download's re-send step. And the receive
+// requests (no model request while a download runs), the identification of
+// a supported meter, the relink of a port whose device came back and the
+// download's re-send step. And the receive
 // tick (16 ms): every wait and the link watchdog.
 #include <cstdio>
 
@@ -53,11 +54,14 @@ void PollLoop::tick1() {
   // read on the line thread again.
   if (relinked) step([&] { download_.portBack(); });
   if (open) {
-    step([&] {
-      // Nothing awaits the answer during the write: the event loop rests.
-      const ComPortAPI::QuietWrites quiet(r_.PortApi);
-      logUnsent(CmdReadModel(r_.line()), "model request");
-    });
+    // While a measurement is downloaded its replies show the meter there:
+    // no identification request goes between its blocks.
+    if (!download_.running())
+      step([&] {
+        // Nothing awaits the answer during the write: the event loop rests.
+        const ComPortAPI::QuietWrites quiet(r_.PortApi);
+        logUnsent(CmdReadModel(r_.line()), "model request");
+      });
     step([&] {
       if (PollView* v = windows.main) v->enableMeterActions();
     });

@@ -30,8 +30,9 @@ class PollView {
   // A meter at the top of the detected-meter list, with icon 1 or 2;
   // `portIndex` is its port-table entry.
   virtual void addDetectedMeter(const std::string& text, int icon, int portIndex) = 0;
-  // Polling paused (false) or resumed (true): the poll timer and its
-  // companion follow.
+  // Polling paused (false) or resumed (true): the poll timer's companion
+  // follows; the poll timer keeps its rhythm and runs the poll tick only
+  // while polling runs.
   virtual void pollingSwitched(bool running) = 0;
   // The descriptor to watch for arriving bytes (-1: none) and whether the
   // watch is on; bytes seen there go to PollLoop::bytesArrived().

@@ -44,7 +44,8 @@ struct IntervalReadback {
   // The new IntervalSeconds; nullopt when the value does not fit 32 signed
   // bits (IntervalSeconds then keeps its value).
   std::optional<std::int32_t> seconds;
-  // 60, 300, 600, 1800, 3600, 7200 give 0 .. 5; any other leaves the list.
+  // 60, 300, 600, 1800, 3600, 7200 give 0 .. 5; any other none (the list
+  // then shows no item).
   std::optional<int> position;
 };
 std::optional<IntervalReadback> decodeInterval(Payload p);

@@ -28,4 +28,20 @@ inline std::string nothingSelected(const std::string& list) {
   return fillText(trText("Settings", "%1 : nothing selected !!!"), {list});
 }
 
+// The read of a setting window's values that the meter did not answer
+// (asked again, in vain): the window shows no value of the meter.
+inline std::string meterNotReadText() {
+  return trText("Settings",
+                "The meter did not send its settings: this window does not show the values the meter "
+                "holds. Close it and open it again to read them.");
+}
+
+// The refusal of a Set before the meter's values were shown in its window:
+// the window's own values would be written as if they were the meter's.
+inline std::string settingsUnreadText() {
+  return trText("Settings",
+                "The meter's settings have not been read into this window, so Set would write values the "
+                "meter may not hold. Wait until they are shown, or open the window again.");
+}
+
 }  // namespace vkz

@@ -18,6 +18,11 @@ struct ShellWindowOpeners {
   std::function<void()> showTimerFrm;
   std::function<void()> showWelcomSetFrm;
   std::function<void()> showLunchTimeFrm;
+  // The read on open of the setting window just shown: sends the read
+  // request `code` of its group, waits `seconds` while the answer is
+  // decoded into it, and asks again while it did not come; false when the
+  // window stands without the meter's values.
+  std::function<bool(int code, double seconds)> readSettingWindow;
   // Shows the port selection window modally (start-up and "COMSET").
   std::function<void()> showComPortSetFrm;
 };

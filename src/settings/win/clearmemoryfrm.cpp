@@ -25,6 +25,11 @@ ClearMemoryFrm::ClearMemoryFrm() : SettingWindow(&State().flags.ClearMemoryFrmOp
 
 void ClearMemoryFrm::ClearBtn_Click() {
   if (!isSupportedModel(State().polling.MeterModel)) return;
+  // The records not yet downloaded would go with the erase.
+  if (State().poll.downloadRunning()) {
+    MsgBox::show(q(eraseDuringDownloadText()), MsgIcon::Critical);
+    return;
+  }
   if (MsgBox::show(q(State().texts.TxtClearMemoryAreYouSure), MsgIcon::None, MsgButtons::OkCancel,
                    QStringLiteral("Warning")) != MsgResult::Ok)
     return;

@@ -4,7 +4,8 @@
 // settings and downloads are refused with "Memory Erasing ..." and a silent
 // line reads "Erasing ..." in the status bar; a meter that never reports
 // it ends the wait after the poll engine's erase time-out. Polling is
-// neither paused nor resumed around the request.
+// neither paused nor resumed around the request. While a measurement is
+// being downloaded the erase is refused, before the question.
 #pragma once
 #include "base/trtext.h"
 #include "settings/win/settingwindow.h"
@@ -19,7 +20,8 @@ class ClearMemoryFrm : public SettingWindow {
   ClearMemoryFrm();  // Form_Load
 
   // Asks for the confirmation and sends the erase request; nothing
-  // without an identified meter of a supported model.
+  // without an identified meter of a supported model, a refusal while a
+  // download runs.
   void ClearBtn_Click();
 
   QPushButton* ClearBtn = nullptr;
@@ -27,6 +29,14 @@ class ClearMemoryFrm : public SettingWindow {
 };
 
 void ApplyClearMemoryFrmText(ClearMemoryFrm& f);
+
+// The refusal of an erase asked while a measurement is being downloaded:
+// the erase would take the records not yet downloaded with it.
+inline std::string eraseDuringDownloadText() {
+  return trText("Erase",
+                "A measurement is being downloaded from the meter: its memory is not cleared while the "
+                "download runs. Let the download end, or stop it, then clear the memory.");
+}
 
 // The message of an erase request that could not be written.
 inline std::string eraseNotSentText() {

@@ -132,6 +132,7 @@ void KalvoxFrm::list_Click(int channel, DoseList l) {
 void KalvoxFrm::showDoseChannels(const std::array<DoseChannelReadback, 3>& channels) {
   model_.apply(channels);
   showModel();
+  meterValuesCame();
 }
 
 void KalvoxFrm::showModel() {
@@ -147,6 +148,8 @@ void KalvoxFrm::showModel() {
 }
 
 void KalvoxFrm::KalvoxSetBtn_Click() {
+  // Every list is written: none may stand for the meter's unread.
+  if (refuseUnread()) return;
   const SetOutcome<DoseSetting> set = doseSet(model_, State().texts, erasePending());
   if (!set.record) {
     MsgBox::show(q(set.refusal), MsgIcon::Critical);

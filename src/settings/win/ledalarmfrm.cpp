@@ -71,10 +71,11 @@ void LEDAlarmFrm::showLedAlarm(const LedAlarmReadback& alarm) {
     LowerTxt[k]->setText(q(m.lower[k]));
   }
   setListPosition(EnabledCbx, m.enable);
+  meterValuesCame();
 }
 
 void LEDAlarmFrm::LEDAlarmBtn_Click() {
-  if (refuseWhileErasing()) return;
+  if (refuseWhileErasing() || refuseUnread()) return;
   const SetOutcome<LedAlarmSetting> out = ledAlarmSet(entries(), State().texts, false);
   if (!out.record) {
     MsgBox::show(q(out.refusal), MsgIcon::Critical);

@@ -75,12 +75,14 @@ void LunchTimeFrm::showLunchTime(const LunchTimeReadback& lunch) {
   setListPosition(CbxStartMinute, lunch.startMinute);
   setListPosition(CbxStopHour, lunch.stopHour);
   setListPosition(CbxStopMinute, lunch.stopMinute);
+  meterValuesCame();
 }
 
 void LunchTimeFrm::BtnSet_Click() {
   const auto record = lunchTimeRecord(entries());
   // A list left without a choice: nothing is written (nor awaited), and the
-  // window says nothing, as it always did.
+  // window says nothing, as it always did. (Its lists load without a
+  // choice: before the meter's values came it writes only what was picked.)
   if (!record) return;
   writeSetting(EraseRule::Ignore, ResumeRule::AfterSend, [&] {
     State().records.LunchTimeRecord = *record;

@@ -64,7 +64,9 @@ void OneSetForm::Form_Unload() {
 }
 
 bool OneSetForm::showValue(int position) {
-  return setListPosition(SetCbx, position) == ListStatus::Ok;
+  if (setListPosition(SetCbx, position) != ListStatus::Ok) return false;
+  meterValuesCame();
+  return true;
 }
 
 void OneSetForm::SetBtn_Click() {
@@ -75,6 +77,7 @@ void OneSetForm::SetBtn_Click() {
     refuseWhileErasing();
     return;
   }
+  if (refuseWhileErasing() || refuseUnread()) return;
   writeSetting(EraseRule::Refuse, ResumeRule::AfterSend, [&] {
     const SetOutcome<std::int32_t> out = oneSet(*s, listPosition(SetCbx), State().texts, false);
     if (!out.record) return PortResult{PortStatus::BadValue, ""};

@@ -83,6 +83,7 @@ void ScreenFrm::DownPageCbx_Click(int index) {
 void ScreenFrm::showScreens(const ScreenReadback& screens) {
   model_.apply(screens);
   for (int i = 0; i < kScreenPages; ++i) showPage(i);
+  meterValuesCame();
 }
 
 void ScreenFrm::showPage(int i) {
@@ -94,6 +95,8 @@ void ScreenFrm::showPage(int i) {
 }
 
 void ScreenFrm::ScreenSetBtn_Click() {
+  // Every page is written: none may stand for the meter's unread.
+  if (refuseWhileErasing() || refuseUnread()) return;
   writeSetting(EraseRule::Refuse, ResumeRule::AfterSend, [&] {
     State().records.ScreenRecord = model_.record();
     return CmdWriteScreens(State().line(), State().records.ScreenRecord);

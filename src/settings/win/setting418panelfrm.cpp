@@ -5,15 +5,16 @@
 #include <array>
 
 #include "base/handlerstep.h"
-#include "link/frames.h"
-#include "link/porttable.h"
 #include "link/win/waitseconds.h"
+#include "settings/setoutcome.h"
+#include "settings/win/readonopen.h"
 #include "settings/win/settingwindow.h"
 #include "shell/flags.h"
 #include "shell/uitext.h"
 #include "state/programstate.h"
 #include "ui/buttoncaption.h"
 #include "ui/mainwindowhost.h"
+#include "ui/msgbox.h"
 #include "ui/placement.h"
 #include "ui/qtext.h"
 #include "ui/twips.h"
@@ -43,7 +44,7 @@ struct PanelButton {
   std::function<void()> ShellWindowOpeners::*show;
   std::int16_t WindowFlags::*selector;  // one-value settings only
   bool flush;                           // the two LCD settings
-  PortResult (*request)(MeterLine);
+  std::uint8_t read;                    // the group's read request (readonopen.h)
 };
 
 using P = Setting418PanelFrm;
@@ -54,44 +55,45 @@ using T = UiText;
 // In tab order.
 const std::array<PanelButton, 13> kButtons = {{
     {&P::LcdContrastBtn, "LcdContrastBtn", &T::TxtLcdContrast, 0, 1, &O::showOneSetForm,
-     &W::OneSetLcdContrast, true, &CmdReadLcdContrast},
-    {&P::LcdAPOBtn, "LcdAPOBtn", &T::TxtLcdAPO, 0, 2, &O::showOneSetForm, &W::OneSetLcdAPO, true,
-     &CmdReadLcdApo},
-    {&P::KalvoxBtn, "KalvoxBtn", &T::TxtKalvox, 0, 3, &O::showKalvoxFrm, nullptr, false,
-     &CmdReadDoseSettings},
-    {&P::TimersBtn, "TimersBtn", &T::TxtTimers, 0, 4, &O::showTimerFrm, nullptr, false, &CmdReadTimers},
-    {&P::ScreenBtn, "ScreenBtn", &T::TxtScreen, 0, 5, &O::showScreenFrm, nullptr, false, &CmdReadScreens},
-    {&P::PauseBtn, "PauseBtn", &T::TxtPause, 1, 1, &O::showOneSetForm, &W::OneSetPause, false, &CmdReadPause},
-    {&P::LEDAlarmBtn, "LEDAlarmBtn", &T::TxtLEDAlarm, 1, 2, &O::showLEDAlarmFrm, nullptr, false,
-     &CmdReadLedAlarm},
+     &W::OneSetLcdContrast, true, 0x01},
+    {&P::LcdAPOBtn, "LcdAPOBtn", &T::TxtLcdAPO, 0, 2, &O::showOneSetForm, &W::OneSetLcdAPO, true, 0x03},
+    {&P::KalvoxBtn, "KalvoxBtn", &T::TxtKalvox, 0, 3, &O::showKalvoxFrm, nullptr, false, 0x04},
+    {&P::TimersBtn, "TimersBtn", &T::TxtTimers, 0, 4, &O::showTimerFrm, nullptr, false, 0x0A},
+    {&P::ScreenBtn, "ScreenBtn", &T::TxtScreen, 0, 5, &O::showScreenFrm, nullptr, false, 0x05},
+    {&P::PauseBtn, "PauseBtn", &T::TxtPause, 1, 1, &O::showOneSetForm, &W::OneSetPause, false, 0x06},
+    {&P::LEDAlarmBtn, "LEDAlarmBtn", &T::TxtLEDAlarm, 1, 2, &O::showLEDAlarmFrm, nullptr, false, 0x07},
     {&P::AutoLockKeypadBtn, "AutoLockKeypadBtn", &T::TxtAutoLockKeypad, 1, 3, &O::showOneSetForm,
-     &W::OneSetAutoLockKeypad, false, &CmdReadKeypadLock},
+     &W::OneSetAutoLockKeypad, false, 0x08},
     {&P::AutoScrollBtn, "AutoScrollBtn", &T::TxtAutoScrollScreens, 1, 4, &O::showOneSetForm,
-     &W::OneSetAutoScroll, false, &CmdReadAutoScroll},
+     &W::OneSetAutoScroll, false, 0x09},
     {&P::WelcomInputBtn, "WelcomInputBtn", &T::TxtInputText, 1, 5, &O::showWelcomSetFrm, nullptr, false,
-     &CmdReadWelcomeText},
+     0x10},
     {&P::BtnCalibration, "BtnCalibration", &T::TxtCalibration, 0, 6, &O::showOneSetForm,
-     &W::OneSetCalibration, false, &CmdReadCalibration},
-    {&P::BtnLunchTime, "BtnLunchTime", &T::TxtLunchTime, 1, 6, &O::showLunchTimeFrm, nullptr, false,
-     &CmdReadLunchTime},
+     &W::OneSetCalibration, false, 0x13},
+    {&P::BtnLunchTime, "BtnLunchTime", &T::TxtLunchTime, 1, 6, &O::showLunchTimeFrm, nullptr, false, 0x14},
     {&P::BtnIntervalTime, "BtnIntervalTime", &T::TxtIntervalTime, 0, 7, &O::showOneSetForm,
-     &W::OneSetIntervalTime, false, &CmdReadIntervalTime},
+     &W::OneSetIntervalTime, false, 0x15},
 }};
 
 // The launch sequence of button `b`. It reaches nothing of the panel after
-// its first wait: the panel may be closed while the event loop turns.
+// its first wait: the panel may be closed while the event loop turns. A
+// window the meter's values never reached says so once polling runs again.
 void launch(const PanelButton& b) {
   if (refuseWhileErasing()) return;
-  PollPause pause(State().poll);
-  step([] { CloseSettingWindows(); });
-  if (b.flush) step([] { FlushCurrentPort(State().line()); });
-  if (b.selector) step([&] { State().flags.*(b.selector) = -1; });
-  step([&] {
-    if (const auto& show = State().openers.*(b.show)) show();
-  });
-  step([] { WaitSeconds(0.1); });
-  step([&] { b.request(State().line()); });
-  step([] { WaitSeconds(0.6); });
+  bool unread = false;
+  {
+    PollPause pause(State().poll);
+    step([] { CloseSettingWindows(); });
+    // Stale bytes go; never those of an answer on its way (a download's).
+    if (b.flush) step([] { State().poll.flushUnlessAwaited(); });
+    if (b.selector) step([&] { State().flags.*(b.selector) = -1; });
+    step([&] {
+      if (const auto& show = State().openers.*(b.show)) show();
+    });
+    step([] { WaitSeconds(0.1); });
+    step([&] { unread = !readOnOpen(b.read, 0.6); });
+  }
+  if (unread) MsgBox::show(q(meterNotReadText()), MsgIcon::Critical);
 }
 
 }  // namespace

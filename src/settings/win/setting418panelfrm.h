@@ -6,13 +6,16 @@
 //   1. while an erase of the meter's memory is pending: "Memory Erasing ..."
 //      and nothing else;
 //   2. pause polling;  3. close the open setting windows (checkpanelflage);
-//   4. the two LCD buttons: discard what the port holds;
+//   4. the two LCD buttons: discard what the port holds, unless an answer
+//      of the meter is on its way (a download's): cut, it would be lost
+//      and the window's answer behind it;
 //   5. a one-value setting: set its selector flag (after step 3, whose
 //      closing of the one-value window clears every selector);
 //   6. show the window (loading it when it is not loaded);
 //   7. wait 0.1 s;  8. send the group's read request;
-//   9. wait 0.6 s, while the reply is decoded into the window;
-//  10. resume polling.
+//   9. wait 0.6 s, while the reply is decoded into the window; a reply that
+//      did not reach it is asked for again (readonopen.h);
+//  10. resume polling; a window the meter's values never reached says so.
 //
 // A step that fails is passed over, so polling is always resumed. The
 // windows are opened through the shell's openers (State().openers), so the

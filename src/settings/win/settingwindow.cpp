@@ -119,6 +119,12 @@ void SettingWindow::ExitBtn_Click() {
   FormRegistry::unload(this);
 }
 
+bool SettingWindow::refuseUnread() const {
+  if (meterValuesShown_) return false;
+  MsgBox::show(q(settingsUnreadText()), MsgIcon::Critical);
+  return true;
+}
+
 // ---- controls ----------------------------------------------------------------
 
 void placeTw(QWidget* w, int left, int top, int width, int height) {

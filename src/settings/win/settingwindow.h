@@ -22,6 +22,10 @@
 //     only ever picked) and number boxes (digits, backspace and enter only;
 //     the whole text selected when the box gets the focus);
 //   - the Exit button, which unloads the window;
+//   - whether the meter's values have come: a window whose load shows
+//     values of its own (defaults, not the meter's) refuses its Set until
+//     its read-back has been shown in it (refuseUnread), so no Set writes a
+//     field as the meter's that was never read;
 //   - the write bracket of the Set button, in the variant of its window:
 //
 //       window             refused while erasing        polling resumed
@@ -69,6 +73,10 @@ class SettingWindow : public FormWindow<QWidget> {
   // Unloads the window (its Form_Unload clears the open flag).
   void ExitBtn_Click();
 
+  // Whether the meter's values have been shown in the window since it
+  // loaded (its read-back reply came).
+  bool meterValuesShown() const { return meterValuesShown_; }
+
   // The 3-D panel the resize rule centres, and the view that holds it.
   QFrame* centredPanel() const { return panel_; }
   PanelView* panelView() const { return view_; }
@@ -82,6 +90,11 @@ class SettingWindow : public FormWindow<QWidget> {
   // Asks for the maximised state inside the main window (the loads'
   // "maximise"); the window is shown so by showSettingWindow().
   void maximise();
+  // The window's read-back interface shows the meter's values.
+  void meterValuesCame() { meterValuesShown_ = true; }
+  // Before the meter's values came: says the Set would write values the
+  // meter may not hold, and returns true (the Set writes nothing).
+  bool refuseUnread() const;
 
  private:
   // The widget that carries the window's frame: its MDI frame once it is
@@ -89,6 +102,7 @@ class SettingWindow : public FormWindow<QWidget> {
   QWidget* frameWidget();
 
   int minW_, minH_;
+  bool meterValuesShown_ = false;
   QFrame* panel_ = nullptr;
   PanelView* view_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "settings/win/settingwindows.h"
 
 #include "settings/win/kalvoxfrm.h"
+#include "settings/win/readonopen.h"
 #include "settings/win/rtcfrm.h"
 #include "settings/win/screenfrm.h"
 #include "settings/win/setting418panelfrm.h"
@@ -14,6 +15,9 @@ void installSettingWindows() {
   o.showRTCFrm = [] { showSettingWindow(FormRegistry::get<RTCFrm>()); };
   o.showKalvoxFrm = [] { showSettingWindow(FormRegistry::get<KalvoxFrm>()); };
   o.showScreenFrm = [] { showSettingWindow(FormRegistry::get<ScreenFrm>()); };
+  o.readSettingWindow = [](int code, double seconds) {
+    return readOnOpen(static_cast<std::uint8_t>(code), seconds);
+  };
 
   ReadbackWindows& r = State().poll.windows.readbacks;
   // The clock only while its window is loaded; the dose channels and the

@@ -228,9 +228,12 @@ void TimerFrm::showTimers(const TimerReadback& timers) {
   TimerModel m = entries();
   m.apply(timers);
   showEntries(m);
+  meterValuesCame();
 }
 
 void TimerFrm::TimerBtn_Click() {
+  // Every field is written: none may stand for the meter's unread.
+  if (refuseUnread()) return;
   const UiText& t = State().texts;
   // Range checks and the lists first; nothing is armed or paused for a
   // refusal.

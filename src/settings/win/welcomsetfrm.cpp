@@ -34,9 +34,11 @@ WelcomSetFrm::WelcomSetFrm() : SettingWindow(&State().flags.WelcomSetFrmOpen, 47
 
 void WelcomSetFrm::showWelcomeText(const std::array<std::string, 3>& lines) {
   for (std::size_t k = 0; k < 3; ++k) WelLineTxt[k]->setText(q(lines[k]));
+  meterValuesCame();
 }
 
 void WelcomSetFrm::SetBtn_Click() {
+  if (refuseUnread()) return;
   std::array<std::string, 3> lines;
   for (std::size_t k = 0; k < 3; ++k) lines[k] = WelLineTxt[k]->text().toStdString();
   const SetOutcome<WelcomeTextWrite> out = welcomeTextSet(lines);

@@ -238,6 +238,10 @@
         <source>The erase request could not be sent to the meter. Nothing was erased.</source>
         <translation>Não foi possível enviar o pedido de apagamento ao medidor. Nada foi apagado.</translation>
     </message>
+    <message>
+        <source>A measurement is being downloaded from the meter: its memory is not cleared while the download runs. Let the download end, or stop it, then clear the memory.</source>
+        <translation>Uma medição está sendo transferida do medidor: a memória não é apagada enquanto a transferência está em andamento. Aguarde o fim da transferência, ou interrompa-a, e então apague a memória.</translation>
+    </message>
 </context>
 <context>
     <name>Help</name>
@@ -662,6 +666,14 @@ Nenhum arquivo foi criado; um arquivo anterior com esse nome permanece inalterad
     <message>
         <source>%1 : nothing selected !!!</source>
         <translation>%1: nenhum item selecionado !!!</translation>
+    </message>
+    <message>
+        <source>The meter did not send its settings: this window does not show the values the meter holds. Close it and open it again to read them.</source>
+        <translation>O medidor não enviou suas configurações: esta janela não mostra os valores que o medidor guarda. Feche-a e abra-a de novo para lê-los.</translation>
+    </message>
+    <message>
+        <source>The meter&apos;s settings have not been read into this window, so Set would write values the meter may not hold. Wait until they are shown, or open the window again.</source>
+        <translation>As configurações do medidor não foram lidas nesta janela; Aplicar gravaria valores que o medidor talvez não tenha. Aguarde até que sejam exibidas, ou abra a janela de novo.</translation>
     </message>
 </context>
 </TS>

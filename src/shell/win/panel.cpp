@@ -114,20 +114,20 @@ Panel::Panel(QWidget* parent) : QMainWindow(parent) {
   Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setInterval(kPollTickMs);
   connect(Timer1, &QTimer::timeout, this, &Panel::Timer1_Timer);
+  // It keeps its rhythm for the whole run: a pause of polling stops the
+  // poll tick's work, not the timer, so a download that pauses and resumes
+  // polling at every block still sees a poll tick (and the clock) every
+  // 200 ms.
+  Timer1->start();
   Timer2 = new QTimer(this);
   Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(1000);  // no handler: it only follows Timer1
+  Timer2->setInterval(1000);  // no handler: it only follows polling's pause and resume
   // The receive timer: set by the poll engine for when it is next due.
   Timer3 = new QTimer(this);
   Timer3->setObjectName(QStringLiteral("Timer3"));
   Timer3->setTimerType(Qt::PreciseTimer);
   Timer3->setSingleShot(true);
   connect(Timer3, &QTimer::timeout, this, &Panel::receiveTimerRanOut);
-  // The status bar's clock while polling is paused: runs only then.
-  PausedClock = new QTimer(this);
-  PausedClock->setObjectName(QStringLiteral("PausedClock"));
-  PausedClock->setInterval(kPollTickMs);
-  connect(PausedClock, &QTimer::timeout, this, &Panel::PausedClock_Timer);
   // The poll engine shows what it must through this window.
   PollLoop& poll = State().poll;
   poll.windows.main = this;
@@ -152,12 +152,10 @@ void Panel::setTimersFrozen(bool frozen) {
   if (frozen) {
     // The engine is woken by whoever moves the program's clock.
     Timer3->stop();
-    // Timer1 keeps its enabled state as the pause switch, but must not fire.
+    // Timer1 runs, but must not fire.
     Timer1->blockSignals(true);
-    PausedClock->blockSignals(true);
   } else {
     Timer1->blockSignals(false);
-    PausedClock->blockSignals(false);
     // The receive timer again, for whatever is due.
     State().poll.receiveTimer();
   }

@@ -129,6 +129,9 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   void SNExitBtn_Click();
 
   // --- polling loop (the poll engine's ticks) --------------------------------
+  // Every 200 ms: the poll tick while polling runs; while it is paused,
+  // the status bar's clock goes on from the PC clock the poll tick showed
+  // last, moved on by the time passed on the program's clock since.
   void Timer1_Timer();
   // Cuts and decodes every complete frame waiting on the current port (run
   // when bytes arrive, so a reply never waits for a receive tick).
@@ -137,10 +140,6 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // passed on its monotonic clock.
   void receiveTimerRanOut();
   bool pollingRunning() const;
-  // While polling is paused (a report being made, an exchange), the status
-  // bar's clock goes on: the PC clock the poll tick showed last, moved on by
-  // the time passed on the program's clock since (PausedClock, 200 ms).
-  void PausedClock_Timer();
 
   // --- what the poll engine shows (PollView) -----------------------------------
   void setStatusText(int panel, const std::string& text) override;
@@ -200,7 +199,6 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
   QTimer* Timer3 = nullptr;
-  QTimer* PausedClock = nullptr;
 
   std::int16_t PanelSplitDragging = 0;
   std::int16_t MemSplitDragging = 0;
@@ -239,6 +237,9 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   void fitOnScreen();
   // Keeps a window of the client area inside it (its size and minimum).
   void fitChildWindow(QMdiSubWindow* sub);
+  // While polling is paused (a report being made, an exchange), the status
+  // bar's clock goes on (Timer1_Timer).
+  void movePausedClock();
 
   QWidget* client_ = nullptr;
   bool inResize_ = false;

@@ -20,6 +20,7 @@
 #include "link/win/waitseconds.h"
 #include "polling/measurement.h"
 #include "polling/pollstate.h"
+#include "settings/setoutcome.h"
 #include "shell/flags.h"
 #include "shell/layout.h"
 #include "shell/uitext.h"
@@ -83,40 +84,40 @@ const TreeNodeDef kTree[20] = {
 struct SettingNode {
   std::int16_t WindowFlags::*flag;
   std::function<void()> ShellWindowOpeners::*show;
-  PortResult (*request)(MeterLine);
+  int read;  // the code of the group's read request
 };
 SettingNode settingNode(int index) {
   using O = ShellWindowOpeners;
   using W = WindowFlags;
   switch (index) {
     case 4:
-      return {&W::OneSetLcdContrast, &O::showOneSetForm, &CmdReadLcdContrast};
+      return {&W::OneSetLcdContrast, &O::showOneSetForm, 0x01};
     case 5:
-      return {&W::OneSetLcdAPO, &O::showOneSetForm, &CmdReadLcdApo};
+      return {&W::OneSetLcdAPO, &O::showOneSetForm, 0x03};
     case 6:
-      return {&W::OneSetPause, &O::showOneSetForm, &CmdReadPause};
+      return {&W::OneSetPause, &O::showOneSetForm, 0x06};
     case 7:
-      return {nullptr, &O::showLEDAlarmFrm, &CmdReadLedAlarm};
+      return {nullptr, &O::showLEDAlarmFrm, 0x07};
     case 8:
-      return {nullptr, &O::showKalvoxFrm, &CmdReadDoseSettings};
+      return {nullptr, &O::showKalvoxFrm, 0x04};
     case 9:
-      return {&W::OneSetAutoLockKeypad, &O::showOneSetForm, &CmdReadKeypadLock};
+      return {&W::OneSetAutoLockKeypad, &O::showOneSetForm, 0x08};
     case 10:
-      return {&W::OneSetAutoScroll, &O::showOneSetForm, &CmdReadAutoScroll};
+      return {&W::OneSetAutoScroll, &O::showOneSetForm, 0x09};
     case 11:
-      return {nullptr, &O::showTimerFrm, &CmdReadTimers};
+      return {nullptr, &O::showTimerFrm, 0x0A};
     case 12:
-      return {nullptr, &O::showScreenFrm, &CmdReadScreens};
+      return {nullptr, &O::showScreenFrm, 0x05};
     case 13:
-      return {nullptr, &O::showWelcomSetFrm, &CmdReadWelcomeText};
+      return {nullptr, &O::showWelcomSetFrm, 0x10};
     case 14:
-      return {&W::OneSetCalibration, &O::showOneSetForm, &CmdReadCalibration};
+      return {&W::OneSetCalibration, &O::showOneSetForm, 0x13};
     case 15:
-      return {&W::LunchTimeFrmOpen, &O::showLunchTimeFrm, &CmdReadLunchTime};
+      return {&W::LunchTimeFrmOpen, &O::showLunchTimeFrm, 0x14};
     case 16:
-      return {&W::OneSetIntervalTime, &O::showOneSetForm, &CmdReadIntervalTime};
+      return {&W::OneSetIntervalTime, &O::showOneSetForm, 0x15};
     default:
-      return {nullptr, nullptr, nullptr};
+      return {nullptr, nullptr, 0};
   }
 }
 
@@ -402,23 +403,24 @@ void Panel::runSettingNode(int index) {
     pause.emplace(State().poll);
     step([&] { checkpanelflage(); });
   }
-  if (index == 4) step([] { FlushCurrentPort(State().line()); });
+  // Stale bytes go; never those of an answer on its way (a download's).
+  if (index == 4) step([] { State().poll.flushUnlessAwaited(); });
   step([&] {
     if (n.flag) State().flags.*(n.flag) = -1;
   });
-  if (index == 5) step([] { FlushCurrentPort(State().line()); });
+  if (index == 5) step([] { State().poll.flushUnlessAwaited(); });
   step([&] {
     if (n.show) call(State().openers.*(n.show));
   });
   step([] { WaitSeconds(0.1); });
+  // The read, asked again while its answer does not reach the window.
+  bool unread = false;
   step([&] {
-    // A read that did not go out leaves the window as it opened; it is
-    // logged (vkz.link says why).
-    if (n.request && !n.request(State().line()))
-      logWrite(LogArea::Ui, LogLevel::Warning,
-               "setting read request of tree node " + std::to_string(index) + " not sent");
+    if (const auto& read = State().openers.readSettingWindow) unread = !read(n.read, 0.2);
   });
-  step([] { WaitSeconds(0.2); });
+  pause.reset();
+  // Said once polling runs again.
+  if (unread) MsgBox::show(q(meterNotReadText()), MsgIcon::Critical);
 }
 
 // ---- detected-meter list -------------------------------------------------

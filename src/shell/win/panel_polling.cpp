@@ -1,9 +1,11 @@
 // The main window's side of the polling loop: its timers and its read
 // notifier call the poll engine (polling/pollloop.h), and the engine shows
-// what it must through the window. The poll tick (Timer1, 200 ms) and its
-// companion Timer2 follow the engine's pause and resume; the receive timer
-// (Timer3) runs out when the engine asked it to, and the engine counts the
-// receive ticks (16 ms each) that have passed from the monotonic clock.
+// what it must through the window. Timer1 (200 ms) runs the poll tick while
+// polling runs and moves the status bar's clock on while it is paused; it
+// keeps its rhythm through every pause and resume. Its companion Timer2
+// follows the engine's pause and resume; the receive timer (Timer3) runs
+// out when the engine asked it to, and the engine counts the receive ticks
+// (16 ms each) that have passed from the monotonic clock.
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +23,10 @@
 namespace vkz {
 
 void Panel::Timer1_Timer() {
-  State().poll.tick1();
+  if (State().poll.running())
+    State().poll.tick1();
+  else
+    movePausedClock();
 }
 
 void Panel::receiveNow() {
@@ -44,15 +49,12 @@ bool Panel::pollingRunning() const {
 }
 
 void Panel::pollingSwitched(bool running) {
-  if (running) {
-    Timer1->start();
+  // Timer1 is not restarted: a resume that followed every block of a
+  // download would put its next tick off for ever.
+  if (running)
     Timer2->start();
-    PausedClock->stop();
-  } else {
-    Timer1->stop();
+  else
     Timer2->stop();
-    PausedClock->start();
-  }
 }
 
 namespace {
@@ -60,8 +62,8 @@ namespace {
 const QString kStatusClockFormat = QStringLiteral("yyyy / MM / dd   hh:mm:ss");
 }  // namespace
 
-void Panel::PausedClock_Timer() {
-  if (State().poll.running() || !clockShown_.isValid()) return;
+void Panel::movePausedClock() {
+  if (!clockShown_.isValid()) return;
   const auto passed = std::chrono::duration_cast<std::chrono::seconds>(monotonicNow() - clockShownAt_);
   const QString text = clockShown_.addSecs(passed.count()).toString(kStatusClockFormat);
   if (statusPanelText(4) != text) setStatusPanelText(4, text);

@@ -883,8 +883,9 @@ TEST_F(ScriptedMeter, AnswersToAnEarlierClickAreNotTaken) {
 TEST_F(ScriptedMeter, AnswersToAnEarlierClickOfTheSameMeasurementAreNotTaken) {
   listAndClick({shift(40)});
   ASSERT_TRUE(meter().waitForRequests(1, 0x0E));
-  pollTicks(3);
-  ASSERT_TRUE(meter().waitForRequests(2, 0x0E));
+  // The silent line: the link watchdog lets polling run again, and the
+  // poll tick asks for the header again.
+  ASSERT_TRUE(road_->until([&] { return meter().requestCount(0x0E) == 2; }));
   reply(0x0E, header());
   reply(0x12, block(0));
   reply(0x12, block(1));

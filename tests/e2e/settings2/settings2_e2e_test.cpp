@@ -9,14 +9,13 @@
 // tick by tick.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "emulator/emulator.h"
 #include "polling/pollloop.h"
@@ -24,6 +23,7 @@
 #include "settings/win/ledalarmfrm.h"
 #include "settings/win/lunchtimefrm.h"
 #include "settings/win/onesetform.h"
+#include "settings/win/settingwindows.h"
 #include "settings/win/timerfrm.h"
 #include "settings/win/valuewindows.h"
 #include "settings/win/welcomsetfrm.h"
@@ -47,6 +47,9 @@ class SettingsRoad2 : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
     ASSERT_TRUE(road_.start(tmp_.path().toStdString())) << road_.meter.lastError();
+    // As the program installs them: the setting windows' install brings
+    // the read on open that the command tree's nodes use.
+    installSettingWindows();
     installValueWindows();
   }
 
@@ -137,7 +140,8 @@ TEST_F(SettingsRoad2, TimersShowWriteInThreeAcknowledgedFramesAndReadBack) {
   // The third frame after the second.
   const std::vector<emu::Request> all = road_.meter.requests();
   const auto at = [&](int code) {
-    return std::find_if(all.begin(), all.end(), [&](const emu::Request& q) { return q.ok() && q.code == code; });
+    return std::find_if(all.begin(), all.end(),
+                        [&](const emu::Request& q) { return q.ok() && q.code == code; });
   };
   EXPECT_LT(at(0x8B), at(0x8C));
   Bytes image = r1[0].params;

@@ -167,6 +167,12 @@ TEST_F(StartUpRoad, IdentifiesListsAndWatchesTheMeter) {
   EXPECT_EQ(State().shell.MemTotalSize, 1048576);
   EXPECT_EQ(State().flags.MemoryPanelShown, -1);
   panel_->BtnMemClose_Click();
+  // The list wait ends (complete, or quietly at its next check on the
+  // closed panel) and polling runs again.
+  ASSERT_TRUE(until([&] {
+    clock_->ticks(1);
+    return State().poll.running();
+  }));
 
   // The meter falls silent after it answered a poll tick: 100 silent
   // receive ticks still read "Connection", the 101st "Disconnection" (about

@@ -208,8 +208,8 @@ bool settleLine(const emu::Emulator& meter) {
 void DownloadRoad::step(std::chrono::nanoseconds end) {
   using std::chrono::nanoseconds;
   nanoseconds to = std::min(end, clock->nextTick());
-  if (panel && !panel->pollingRunning())
-    nextPoll_ = std::max(nextPoll_, clock->now() + std::chrono::milliseconds(Panel::kPollTickMs));
+  // The main window's Timer1 keeps its rhythm whether polling runs or not
+  // (paused, it moves the status bar's clock on).
   to = std::min(to, nextPoll_);
   if (meter.running()) to = std::min(to, nanoseconds(meter.nextDue().time_since_epoch()));
   to = std::max(to, clock->now());
@@ -217,7 +217,7 @@ void DownloadRoad::step(std::chrono::nanoseconds end) {
   meter.timeMoved();
   if (panel && clock->now() >= nextPoll_) {
     nextPoll_ = clock->now() + std::chrono::milliseconds(Panel::kPollTickMs);
-    if (panel->pollingRunning()) panel->Timer1_Timer();
+    panel->Timer1_Timer();
   }
 }
 

@@ -1004,6 +1004,12 @@ TEST_F(SettingReplies, OneValueListWithoutThePositionShowsItsFirstItem) {
   State().flags.OneSetIntervalTime = -1;
   receive({"interval 300 s", 0x15, {0x2C, 0x01, 0, 0}, nullptr, ""});
   EXPECT_TRUE(windows.log.empty());
+  // An interval the list does not hold selects no item: the item the list
+  // showed is not the meter's.
+  windows.listItems = 6;
+  receive({"interval 120 s", 0x15, {0x78, 0, 0, 0}, nullptr, ""});
+  EXPECT_EQ(windows.log, std::vector<std::string>{"value -1"});
+  EXPECT_EQ(State().records.IntervalSeconds, 120);
 }
 
 }  // namespace

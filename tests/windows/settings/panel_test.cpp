@@ -6,12 +6,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
+#include "link/frames.h"
+#include "settings/setoutcome.h"
 #include "settings/win/kalvoxfrm.h"
+#include "settings/win/readonopen.h"
 #include "settings/win/rtcfrm.h"
 #include "settings/win/setting418panelfrm.h"
 #include "support/common/meter_erase.h"
 #include "ui/mainwindowhost.h"
+#include "ui/qtext.h"
 #include "ui/twips.h"
 #include "windows/settings/settings_env.h"
 
@@ -176,6 +181,7 @@ TEST_F(PanelTest, LaunchSequenceInItsOrder) {
   EXPECT_EQ(fake::OneSetForm::loads, loads + 1);
 
   // The same button twice loads its window afresh.
+  line().drain();
   p->KalvoxBtn->click();
   QPointer<KalvoxFrm> first = FormRegistry::find<KalvoxFrm>();
   ASSERT_TRUE(first);
@@ -185,7 +191,26 @@ TEST_F(PanelTest, LaunchSequenceInItsOrder) {
   test::settleEvents();
   EXPECT_TRUE(first.isNull());
   EXPECT_TRUE(FormRegistry::loaded<KalvoxFrm>());
-  EXPECT_TRUE(messages().isEmpty());
+  // No meter answers on this line: each dose window was asked for three
+  // times, then said it shows none of the meter's values.
+  EXPECT_EQ(messages(), QStringList(2, q(meterNotReadText())));
+  const std::vector<std::uint8_t> sent = line().drain();
+  const std::vector<std::uint8_t> doseRead{0x02, 0x00, 0x01, 0x04};
+  int asked = 0;
+  for (auto at = sent.begin();
+       (at = std::search(at, sent.end(), doseRead.begin(), doseRead.end())) != sent.end(); ++at)
+    ++asked;
+  EXPECT_EQ(asked, 2 * kReadAsks);
+  EXPECT_TRUE(State().poll.running());
+
+  // While an answer of the meter is on its way (a write's acknowledgement
+  // here, a download's blocks alike), the LCD buttons leave the port's bytes
+  // alone: cut, that answer and the window's behind it would be lost.
+  ASSERT_TRUE(State().poll.writeAwaited([] { return CmdWriteLcdContrast(State().line(), 8); }).ok());
+  State().link.PortTable[1].RxBuf = {0x03};
+  p->LcdContrastBtn->click();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(seen[2].flushed);
 }
 
 TEST_F(PanelTest, EveryButtonRefusesWhileAnEraseIsPending) {

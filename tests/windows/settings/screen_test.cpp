@@ -1,5 +1,6 @@
 // The screen-page window: its lists after loading, the line rules on picks,
-// the record its Set packs, and the meter's reply (the page's channel
+// the record its Set packs (none before the meter's pages came), and the
+// meter's reply (the page's channel
 // applied, a code without a quantity leaving its list as it was).
 #include <QComboBox>
 #include <utility>
@@ -7,9 +8,11 @@
 
 #include "link/frames.h"
 #include "polling/readbacks.h"
+#include "settings/setoutcome.h"
 #include "settings/win/screenfrm.h"
 #include "support/common/meter_erase.h"
 #include "ui/listpos.h"
+#include "ui/qtext.h"
 #include "windows/settings/settings_env.h"
 
 namespace vkz {
@@ -73,8 +76,18 @@ TEST_F(ScreenTest, LineRulesOnPicks) {
 
 TEST_F(ScreenTest, SetPacksChannelsAndCodes) {
   ScreenFrm* f = FormRegistry::get<ScreenFrm>();
+  // Never read back: the pages it loaded with are not the meter's, nothing
+  // is packed or sent.
   f->ScreenSetBtn->click();
-  EXPECT_EQ(*PackScreens(State().records.ScreenRecord), std::vector<std::uint8_t>(36, 0));  // never read back
+  EXPECT_EQ(messages(), QStringList{q(settingsUnreadText())});
+  EXPECT_EQ(*PackScreens(State().records.ScreenRecord), std::vector<std::uint8_t>(36, 0));
+  EXPECT_TRUE(line().drain().empty());
+  MsgBox::resetTestRecords();
+  // The meter's pages: every one on "Kalvox 1" with "SystemTime" on both lines.
+  const std::vector<std::uint8_t> pages(36, 0);
+  f->showScreens(*decodeScreens(Payload(pages.data(), pages.size())));
+  f->ScreenSetBtn->click();
+  EXPECT_EQ(*PackScreens(State().records.ScreenRecord), pages);
   acknowledge(0x85);
   // Positions at the seams of the code map, one per page's upper line.
   const std::pair<int, int> seams[] = {{17, 17},   {18, 19},   {31, 32},   {32, 34},

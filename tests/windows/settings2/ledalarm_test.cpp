@@ -1,7 +1,8 @@
 // The LED alarm window: its design values, the limit checks (70 to 140 dB,
 // quantity by quantity, lower before upper, the first failure only) with
-// the quantity's name in the message, the switch that must have a value,
-// the write with the upper limit before the lower one, and the meter's
+// the quantity's name in the message, the refusal of a window the meter's
+// values never reached, the write with the upper limit before the lower
+// one, and the meter's
 // values shown in the window.
 #include <gtest/gtest.h>
 
@@ -12,12 +13,14 @@
 
 #include "link/frames.h"
 #include "polling/readbacks.h"
+#include "settings/setoutcome.h"
 #include "settings/win/ledalarmfrm.h"
 #include "settings2_env.h"
 #include "support/common/meter_erase.h"
 #include "support/common/qt_app.h"
 #include "ui/formregistry.h"
 #include "ui/listpos.h"
+#include "ui/qtext.h"
 
 namespace vkz {
 namespace {
@@ -25,6 +28,15 @@ namespace {
 class LedAlarmWindow : public test::WindowsTest {
  protected:
   LEDAlarmFrm* open() { return FormRegistry::get<LEDAlarmFrm>(); }
+  // The window as the meter's reply leaves it: the switch ON, every upper
+  // limit 120 and lower limit 80 (the window's design values).
+  LEDAlarmFrm* read() {
+    LEDAlarmFrm* f = open();
+    std::vector<std::uint8_t> reply{0x01};
+    for (int q = 0; q < 11; ++q) reply.insert(reply.end(), {0x00, 0x78, 0x00, 0x50});
+    f->showLedAlarm(*decodeLedAlarm(Payload(reply.data(), reply.size())));
+    return f;
+  }
 };
 
 TEST_F(LedAlarmWindow, LoadsWithItsDesignValuesAndNamesItsQuantities) {
@@ -44,8 +56,7 @@ TEST_F(LedAlarmWindow, LoadsWithItsDesignValuesAndNamesItsQuantities) {
 
 TEST_F(LedAlarmWindow, EveryLimitIsCheckedAtBothBoundsWithItsQuantitysName) {
   linkLine();
-  LEDAlarmFrm* f = open();
-  setListPosition(f->EnabledCbx, 1);
+  LEDAlarmFrm* f = read();
   struct Case {
     int quantity;
     bool lower;
@@ -91,7 +102,7 @@ TEST_F(LedAlarmWindow, EveryLimitIsCheckedAtBothBoundsWithItsQuantitysName) {
   EXPECT_EQ(messages(), QStringList{QStringLiteral("LAS Lower Limit Range : 70 ~ 140 !!!")});
 }
 
-TEST_F(LedAlarmWindow, SwitchMustHaveAValueAndTheBlockGoesUpperFirst) {
+TEST_F(LedAlarmWindow, UnreadWindowWritesNothingAndTheBlockGoesUpperFirst) {
   linkLine();
   LEDAlarmFrm* f = open();
   // Erasing: refused before the limits are looked at.
@@ -101,14 +112,17 @@ TEST_F(LedAlarmWindow, SwitchMustHaveAValueAndTheBlockGoesUpperFirst) {
   f->LEDAlarmBtn->click();
   test::meterErased();
   f->LowerTxt[3]->setText(QStringLiteral("80"));
-  // The meter's values never arrived: the switch shows nothing.
+  // The meter's values never arrived: the window's own would be written
+  // as the meter's, and the switch shows nothing.
+  f->LEDAlarmBtn->click();
+  setListPosition(f->EnabledCbx, 1);
   f->LEDAlarmBtn->click();
   // (The meter's "Clear OK !!!" goes to the main window, not loaded here.)
-  EXPECT_EQ(messages(), (QStringList{QStringLiteral("Memory Erasing ..."),
-                                     QStringLiteral("Enabled : nothing selected !!!")}));
+  EXPECT_EQ(messages(), (QStringList{QStringLiteral("Memory Erasing ..."), q(settingsUnreadText()),
+                                     q(settingsUnreadText())}));
   EXPECT_EQ(written(), "");
 
-  setListPosition(f->EnabledCbx, 1);
+  f = read();
   f->LEDAlarmBtn->click();
   std::vector<std::uint8_t> block{0x01};
   for (int q = 0; q < 11; ++q) block.insert(block.end(), {0x00, 0x78, 0x00, 0x50});

@@ -1,6 +1,7 @@
 // The timer window: its design values and mode panels, the range checks of
 // every box with their messages at both bounds of each range, the refusal
-// of a Set whose lists show no item (nothing armed, nothing sent), the
+// of a Set before the meter's values came or whose lists show no item
+// (nothing armed, nothing sent), the
 // first of the three frames and the armed wait, and the meter's timers
 // shown in the window.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "link/frames.h"
 #include "polling/readbacks.h"
+#include "settings/setoutcome.h"
 #include "settings/win/timerfrm.h"
 #include "settings2_env.h"
 #include "support/common/engine_clock.h"
@@ -21,6 +23,7 @@
 #include "support/common/qt_app.h"
 #include "ui/formregistry.h"
 #include "ui/listpos.h"
+#include "ui/qtext.h"
 
 namespace vkz {
 namespace {
@@ -28,9 +31,14 @@ namespace {
 class TimerWindow : public test::WindowsTest {
  protected:
   TimerFrm* open() { return FormRegistry::get<TimerFrm>(); }
+  // The meter's reply shown in the window, one that stops at its first
+  // value (a mode the list does not have): the window keeps its design
+  // values and its lists show no item.
+  static void answered(TimerFrm* f) { f->showTimers(TimerReadback{}); }
   // Every list with an item, as after the meter's reply.
   TimerFrm* filled(int mode = 0) {
     TimerFrm* f = open();
+    answered(f);
     setListPosition(f->TimerManuallyCbx, mode);
     setListPosition(f->DelayDurHourCbx, 0);
     setListPosition(f->DelayDurMinCbx, 0);
@@ -148,7 +156,7 @@ TEST_F(TimerWindow, EveryBoxIsCheckedWithItsMessageAtBothBoundsWhateverTheMode) 
   }
 }
 
-TEST_F(TimerWindow, NothingIsArmedOrSentForAListWithoutAnItemOrWhileErasing) {
+TEST_F(TimerWindow, NothingIsArmedOrSentUnreadForAListWithoutAnItemOrWhileErasing) {
   linkLine();
   struct Case {
     const char* what;
@@ -156,15 +164,19 @@ TEST_F(TimerWindow, NothingIsArmedOrSentForAListWithoutAnItemOrWhileErasing) {
     const char* message;
   };
   const Case cases[] = {
-      {"the meter never answered", [](TimerFrm*) {}, "Mode : nothing selected !!!"},
+      {"the meter never answered", [](TimerFrm*) {}, nullptr},
+      {"the meter's reply stopped at its mode", [](TimerFrm* f) { answered(f); },
+       "Mode : nothing selected !!!"},
       {"no delay duration",
        [](TimerFrm* f) {
+         answered(f);
          setListPosition(f->TimerManuallyCbx, 1);
          setListPosition(f->DelayDurMinCbx, 0);
        },
        "Delay Duration : nothing selected !!!"},
       {"no count of Repeat",
        [](TimerFrm* f) {
+         answered(f);
          setListPosition(f->TimerManuallyCbx, 2);
          setListPosition(f->DelayDurHourCbx, 0);
          setListPosition(f->DelayDurMinCbx, 0);
@@ -172,6 +184,7 @@ TEST_F(TimerWindow, NothingIsArmedOrSentForAListWithoutAnItemOrWhileErasing) {
        "Repeat : nothing selected !!!"},
       {"erasing, after the checks",
        [this](TimerFrm* f) {
+         answered(f);
          setListPosition(f->TimerManuallyCbx, 0);
          setListPosition(f->DelayDurHourCbx, 0);
          setListPosition(f->DelayDurMinCbx, 0);
@@ -187,7 +200,10 @@ TEST_F(TimerWindow, NothingIsArmedOrSentForAListWithoutAnItemOrWhileErasing) {
     TimerFrm* f = open();
     c.set(f);
     f->TimerBtn->click();
-    EXPECT_EQ(messages(), QStringList{QString::fromLatin1(c.message)}) << c.what;
+    // Without the meter's values every field would be written as the
+    // meter's: refused before anything else.
+    const QString message = c.message ? QString::fromLatin1(c.message) : q(settingsUnreadText());
+    EXPECT_EQ(messages(), QStringList{message}) << c.what;
     EXPECT_FALSE(armed()) << c.what;
     EXPECT_TRUE(State().poll.running()) << c.what;
     EXPECT_EQ(written(), "") << c.what;

@@ -9,6 +9,7 @@
 
 #include "base/numfmt.h"
 #include "polling/readbacks.h"
+#include "settings/setoutcome.h"
 #include "settings/win/lunchtimefrm.h"
 #include "settings/win/onesetform.h"
 #include "settings/win/welcomsetfrm.h"
@@ -17,6 +18,7 @@
 #include "support/common/qt_app.h"
 #include "ui/formregistry.h"
 #include "ui/listpos.h"
+#include "ui/qtext.h"
 
 namespace vkz {
 namespace {
@@ -60,6 +62,7 @@ TEST_F(ValueWindows, OneSetFormShowsTheChosenSettingAndWritesItsRequest) {
     EXPECT_EQ(f->windowTitle(), QString::fromLatin1(c.caption));
     EXPECT_EQ(f->SetCbx->count(), c.items);
     EXPECT_EQ(listPosition(f->SetCbx), 0);
+    ASSERT_TRUE(f->showValue(0));  // the meter's value
     setListPosition(f->SetCbx, c.position);
     EXPECT_EQ(f->SetCbx->currentText(), QString::fromLatin1(c.item));
     f->SetBtn->click();
@@ -76,12 +79,16 @@ TEST_F(ValueWindows, OneSetFormShowsTheChosenSettingAndWritesItsRequest) {
   EXPECT_EQ(State().flags.OneSetIntervalTime, 0);
 }
 
-TEST_F(ValueWindows, OneSetFormRefusesWhileErasingAndWithoutAnItem) {
+TEST_F(ValueWindows, OneSetFormRefusesUnreadWhileErasingAndWithoutAnItem) {
   linkLine();
   // A translated "OFF" changes the on/off lists but not the calibration's.
   State().texts.TxtOFF = "AUS";
   OneSetForm* f = openOneSet(&WindowFlags::OneSetCalibration);
   EXPECT_EQ(f->SetCbx->itemText(60), QStringLiteral("OFF"));
+  // The meter's value never came: the item the list loaded with is not
+  // the meter's.
+  f->SetBtn->click();
+  ASSERT_TRUE(f->showValue(60));
   ASSERT_TRUE(test::startErase());
   written();  // the erase request
   f->SetBtn->click();
@@ -89,14 +96,17 @@ TEST_F(ValueWindows, OneSetFormRefusesWhileErasingAndWithoutAnItem) {
   setListPosition(f->SetCbx, -1);
   f->SetBtn->click();
   // (The meter's "Clear OK !!!" goes to the main window, not loaded here.)
-  EXPECT_EQ(messages(), (QStringList{QStringLiteral("Memory Erasing ..."), QStringLiteral("Set Error !!!")}));
-  EXPECT_EQ(MsgBox::shown()[1].icon, MsgIcon::Critical);
+  EXPECT_EQ(messages(), (QStringList{q(settingsUnreadText()), QStringLiteral("Memory Erasing ..."),
+                                     QStringLiteral("Set Error !!!")}));
+  EXPECT_EQ(MsgBox::shown()[0].icon, MsgIcon::Critical);
+  EXPECT_EQ(MsgBox::shown()[2].icon, MsgIcon::Critical);
   EXPECT_EQ(written(), "");
   EXPECT_TRUE(State().poll.running());
   EXPECT_EQ(openOneSet(&WindowFlags::OneSetPause)->SetCbx->itemText(0), QStringLiteral("AUS"));
   // The interval keeps its value when nothing is sent.
   State().records.IntervalSeconds = 600;
   f = openOneSet(&WindowFlags::OneSetIntervalTime);
+  ASSERT_TRUE(f->showValue(2));
   setListPosition(f->SetCbx, -1);
   f->SetBtn->click();
   EXPECT_EQ(State().records.IntervalSeconds, 600);
@@ -109,6 +119,7 @@ TEST_F(ValueWindows, CalibrationLevelsShowTheUsersDecimalMarkAndSendTheSameValue
   OneSetForm* f = openOneSet(&WindowFlags::OneSetCalibration);
   EXPECT_EQ(f->SetCbx->itemText(0), QStringLiteral("93,0"));
   EXPECT_EQ(f->SetCbx->itemText(30), QStringLiteral("113,0"));
+  ASSERT_TRUE(f->showValue(60));  // the meter's "OFF"
   setListPosition(f->SetCbx, 59);
   f->SetBtn->click();
   EXPECT_EQ(written(), "02 00 03 8F 04 87 0F");
@@ -135,7 +146,15 @@ TEST_F(ValueWindows, WelcomeTextIsPaddedToTwelveAndSentInCodePage1252) {
   WelcomSetFrm* f = FormRegistry::get<WelcomSetFrm>();
   EXPECT_EQ(State().flags.WelcomSetFrmOpen, -1);
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Welcome Text Setting"));
-  // Never read from the meter: "Text1" and seven blanks on each line.
+  // Never read from the meter: the lines it loaded with ("Text1") would be
+  // written as the meter's.
+  f->SetBtn->click();
+  EXPECT_EQ(messages(), QStringList{q(settingsUnreadText())});
+  EXPECT_EQ(written(), "");
+  MsgBox::resetTestRecords();
+  // The meter's lines shown, and Set without a change: "Text1" and seven
+  // blanks on each line.
+  f->showWelcomeText({"Text1", "Text1", "Text1"});
   f->SetBtn->click();
   EXPECT_EQ(written(), hex(welcomeFrame({"Text1       ", "Text1       ", "Text1       "})));
   EXPECT_EQ(f->WelLineTxt[2]->text(), QStringLiteral("Text1       "));

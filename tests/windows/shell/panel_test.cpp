@@ -88,11 +88,11 @@ TEST_F(PanelTest, TheStatusBarClockGoesOnWhilePollingIsPaused) {
   p->Timer1_Timer();
   EXPECT_EQ(p->statusPanelText(4), QStringLiteral("2018 / 05 / 23   23:59:58"));
   {
-    // A report being made pauses polling: the poll tick stands still, the
-    // clock does not.
+    // A report being made pauses polling: the poll tick's work stands
+    // still, its timer and the clock do not.
     PollPause pause(State().poll);
-    EXPECT_FALSE(p->Timer1->isActive());
-    EXPECT_TRUE(p->PausedClock->isActive());
+    EXPECT_TRUE(p->Timer1->isActive());
+    EXPECT_FALSE(p->Timer2->isActive());
     const struct {
       std::chrono::milliseconds passed;
       const char* shown;
@@ -101,13 +101,13 @@ TEST_F(PanelTest, TheStatusBarClockGoesOnWhilePollingIsPaused) {
                  {std::chrono::milliseconds(3000), "2018 / 05 / 24   00:00:02"}};
     for (const auto& s : steps) {
       clock_->skip(s.passed);
-      p->PausedClock_Timer();
+      p->Timer1_Timer();
       EXPECT_EQ(p->statusPanelText(4), QString::fromLatin1(s.shown));
     }
   }
   // Polling resumed: the poll tick shows the PC clock again.
-  EXPECT_FALSE(p->PausedClock->isActive());
   EXPECT_TRUE(p->Timer1->isActive());
+  EXPECT_TRUE(p->Timer2->isActive());
   p->Timer1_Timer();
   EXPECT_EQ(p->statusPanelText(4), QStringLiteral("2018 / 05 / 23   23:59:58"));
 }
