@@ -39,10 +39,10 @@ struct WaitDef {
 //   timer write    started by writeTimers(); ended by the last frame's
 //                  acknowledgement or a refusal (each frame's carries that
 //                  frame's code); a re-send request for the frame awaited
-//                  starts it again (resendReply). It runs out
-//                  with "Set Timer Setting TimeOut !!!" and resumes polling.
-//                  It counts on the memory list's count (the meter's one
-//                  wait counter of old), which waits meanwhile.
+//                  starts it again (resendReply). It runs out with "Set
+//                  Timer Setting TimeOut !!!" and resumes polling. It
+//                  counts on the memory list's count (the meter's one wait
+//                  counter of old), which waits meanwhile.
 //   erase          started by eraseMemory(); ended by the erase reply; runs
 //                  out with eraseTimeOutText().
 //   setting write  started by writeAwaited(); ended by the acknowledgement

@@ -240,6 +240,10 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   void fitOnScreen();
   // Keeps a window of the client area inside it (its size and minimum).
   void fitChildWindow(QMdiSubWindow* sub);
+  // The engine's outcomes, each in a message box of its own, one at a time,
+  // in the order they came; run as a queued call, never inside the engine's
+  // step. A box stays up in its own event loop, where the engine goes on.
+  void showOutcomes();
 
   QWidget* client_ = nullptr;
   bool inResize_ = false;
@@ -251,12 +255,8 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   bool frozen_ = false;
   bool unloaded_ = false;
   QSocketNotifier* notifier_ = nullptr;  // on the descriptor the poll engine watches
-  // The engine's outcomes, each in a message box of its own, one at a time,
-  // in the order they came; run as a queued call, never inside the engine's
-  // step. A box stays up in its own event loop, where the engine goes on.
-  void showOutcomes();
-  bool outcomesAsked_ = false;  // a queued showOutcomes() is on its way
-  bool outcomeShown_ = false;   // showOutcomes() has a box up
+  bool outcomesAsked_ = false;           // a queued showOutcomes() is on its way
+  bool outcomeShown_ = false;            // showOutcomes() has a box up
   int notifierFd_ = -1;
   // The window of the program standing over this one, which the client
   // area keeps clear of (none: null).
