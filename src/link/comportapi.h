@@ -50,6 +50,9 @@ enum class PortStatus {
 struct PortResult {
   PortStatus status = PortStatus::Ok;
   std::string error;  // why, when not Ok ("Error (5): CommWrite (WriteFile) - Input/output error ...")
+  // The code of the request a builder made (frames.h), 0 for none: the
+  // meter's answer to it carries the same code.
+  std::uint8_t request = 0;
   bool ok() const { return status == PortStatus::Ok; }
   explicit operator bool() const { return ok(); }
 };

@@ -51,7 +51,9 @@ void pcRow(Packer& p, const TimerSetting& t, std::size_t r) {
 PortResult send(MeterLine line, std::uint8_t code, const std::vector<std::uint8_t>& params, int lengthByte,
                 int surplus = 0) {
   const Frame f = BuildRequest(code, params, lengthByte, surplus);
-  return WriteCurrentPort(line, f);
+  PortResult r = WriteCurrentPort(line, f);
+  r.request = code;
+  return r;
 }
 
 // A request refused before anything was built.
@@ -61,7 +63,7 @@ PortResult badValue(std::uint8_t code) {
   const std::string text =
       fillText(trText("Port", "Request 0x%1 not sent: a value is outside its field."), {std::string(hex)});
   logWrite(LogArea::Link, LogLevel::Warning, text);
-  return {PortStatus::BadValue, text};
+  return {PortStatus::BadValue, text, code};
 }
 
 PortResult sendPlain(MeterLine line, std::uint8_t code, int surplus = 0) {
@@ -262,7 +264,9 @@ std::optional<Frame> DataBlockRequest(long long blockNo) {
 PortResult CmdReadDataBlock(MeterLine line, long long blockNo) {
   const auto frame = DataBlockRequest(blockNo);
   if (!frame) return badValue(0x12);
-  return WriteCurrentPort(line, *frame);
+  PortResult r = WriteCurrentPort(line, *frame);
+  r.request = 0x12;
+  return r;
 }
 
 // The meter reads these three requests as seven bytes.

@@ -106,9 +106,8 @@ void Download::stopDownload() {
   if (!headerCame) showStopped(0);
   finish();
   if (headerCame) keep(records);
-  windows_.message(
-      downloadStoppedText(headerCame, records, r_.measurement.header.HeaderValue[kSlotRecordCount]),
-      MessageIcon::Critical);
+  hooks_.report(downloadStoppedText(headerCame, records, r_.measurement.header.HeaderValue[kSlotRecordCount]),
+                MessageIcon::Critical);
   hooks_.resumePolling();
 }
 
@@ -482,8 +481,8 @@ void Download::stopDoubled(std::int64_t block) {
   dropRecordsFrom(kept);
   finish();
   keep(kept);
-  windows_.message(downloadDoubledText(kept, r_.measurement.header.HeaderValue[kSlotRecordCount]),
-                   MessageIcon::Critical);
+  hooks_.report(downloadDoubledText(kept, r_.measurement.header.HeaderValue[kSlotRecordCount]),
+                MessageIcon::Critical);
 }
 
 // ---- the poll tick ---------------------------------------------------------------

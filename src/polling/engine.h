@@ -2,8 +2,8 @@
 // work on, the windows installed at start-up, and the hooks through which
 // a part tells the engine's face what it needs of the engine as a whole
 // (polling paused or resumed, the receive ticks caught up, what arrived
-// handled). A part never holds the face; the face gives each part what it
-// needs at construction.
+// handled, an outcome for the user). A part never holds the face; the face
+// gives each part what it needs at construction.
 #pragma once
 #include <functional>
 #include <string>
@@ -42,12 +42,9 @@ struct PollWindows {
   std::function<DataListView*()> dataList;  // loads the data list window on demand
   ReadbackWindows readbacks;                // the setting windows
 
-  // Status bar panel `panel` and a message box, in the main window if there is one.
+  // Status bar panel `panel`, in the main window if there is one.
   void show(int panel, const std::string& text) const {
     if (main) main->setStatusText(panel, text);
-  }
-  void message(const std::string& text, MessageIcon icon) const {
-    if (main) main->showMessage(text, icon);
   }
   // The data list window; referring to it loads it again if the user closed it.
   DataListView* list() const { return dataList ? dataList() : nullptr; }
@@ -62,8 +59,13 @@ class EngineHooks {
   // The receive ticks that have passed run now: a request about to go out
   // is counted from now, as its answer will be.
   virtual void catchUp() = 0;
-  // What has arrived on the line is handled now.
+  // What has arrived on the line is handled now (once the receive step
+  // under way has ended, when one is).
   virtual void handleArrived() = 0;
+  // An outcome for the user: queued, and shown by the main window once the
+  // engine's step has returned (PollView::outcomesWaiting), so no box is
+  // ever up inside the receive step or the poll tick.
+  virtual void report(const std::string& text, MessageIcon icon) = 0;
 
  protected:
   ~EngineHooks() = default;

@@ -109,10 +109,10 @@ void MemoryList::endReply(Payload p) {
   });
   const UiText& t = r_.texts;
   if (*end == MemoryListEnd::NoData) {
-    windows_.message(t.TxtMemoryInfoNoData, MessageIcon::None);
     // Nothing is stored: the list wait ends here (it would otherwise go on
     // asking and end in its time-out message).
     waits_.end(WaitKind::MemoryList);
+    hooks_.report(t.TxtMemoryInfoNoData, MessageIcon::None);
   } else {
     // The end says the meter holds entries: with none listed, every entry
     // reply was lost, a list with gaps like any other.
@@ -132,12 +132,14 @@ void MemoryList::endReply(Payload p) {
       // it stopped.
       if (!download_.running())
         display_.showMemoryMessage(download_.stoppedShort().value_or(t.TxtLoadComplete));
-      windows_.message(t.TxtGetMemoryInfoOK, MessageIcon::None);
+      hooks_.report(t.TxtGetMemoryInfoOK, MessageIcon::None);
     } else {
       // Never "OK" for a list with gaps: the user may erase the meter next.
       display_.flushAll();
-      windows_.message(incompleteText(), MessageIcon::Critical);
+      hooks_.report(incompleteText(), MessageIcon::Critical);
     }
+    // The size is asked again behind the message, whether or not the user
+    // has closed its box yet.
     logUnsent(CmdReadMemorySize(r_.line()), "memory size request");
   }
   hooks_.resumePolling();

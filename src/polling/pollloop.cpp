@@ -28,6 +28,8 @@ void PollLoop::reset() {
   running_ = true;
   programPauses_ = 0;
   inPoll_ = false;
+  exchanges_ = 0;
+  outcomes_.clear();
   identification_.reset();
   waits_.reset();
   relink_.reset();
@@ -96,6 +98,7 @@ PollPause::~PollPause() {
   // again from here.
   poll_.waits_.judgeAfresh();
   step([&] { poll_.StartPanelTimers(); });
+  poll_.stepEnded();
 }
 
 // ---- the receive step and the receive clock -----------------------------------------
@@ -164,6 +167,25 @@ void PollLoop::endStretch(std::chrono::nanoseconds began) {
   // Bytes that arrived meanwhile are taken now; this also wakes the read
   // notifier again.
   if (again) bytesArrived();
+  stepEnded();
+}
+
+// ---- the outcomes ----------------------------------------------------------------
+
+bool PollLoop::atWork() const {
+  return receive_.busy() || inPoll_ || exchanges_ > 0 || programPauses_ > 0;
+}
+
+void PollLoop::stepEnded() {
+  if (atWork() || outcomes_.empty()) return;
+  if (PollView* v = windows.main) v->outcomesWaiting();
+}
+
+std::optional<Outcome> PollLoop::nextOutcome() {
+  if (atWork() || outcomes_.empty()) return std::nullopt;
+  Outcome o = std::move(outcomes_.front());
+  outcomes_.pop_front();
+  return o;
 }
 
 // The next wake-up: the next receive tick at which a wait or the link
@@ -200,8 +222,18 @@ void PollLoop::Routes::catchUp() {
   face_.advance();
 }
 
+// Never inside a receive step under way (the poll tick waits for its end):
+// one stretch of decoding at a time.
 void PollLoop::Routes::handleArrived() {
-  face_.wake();
+  face_.bytesArrived();
+}
+
+// Without a main window nothing is shown, and nothing is kept for later.
+void PollLoop::Routes::report(const std::string& text, MessageIcon icon) {
+  if (!face_.windows.main) return;
+  logPoll(LogLevel::Info, [&] { return "outcome for the user: " + text; });
+  face_.outcomes_.push_back({text, icon});
+  face_.stepEnded();
 }
 
 void PollLoop::Routes::handlerFailed() {

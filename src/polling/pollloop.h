@@ -40,10 +40,20 @@
 // resumes polling pauses it itself. The receive tick, the waits and the
 // watchdog run on while polling is paused; a pause the program holds is no
 // lost link.
+//
+// The engine never shows a box itself: what it has to tell the user (a
+// write confirmed or not, a wait run out, a download stopped) is an
+// outcome, queued in the order it came, and the main window is told once
+// the engine's step has returned (PollView::outcomesWaiting) and takes them
+// with nextOutcome(). Whatever box is up then, and for however long, the
+// engine goes on reading the line, counting its waits and running its
+// downloads in the box's own event loop.
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "link/timers.h"
@@ -136,21 +146,37 @@ class PollLoop {
   // acknowledgement, a refusal or kTimerWaitTicks without one ends the wait
   // and resumes polling. A frame that did not go out: no wait, polling
   // resumes.
-  PortResult writeTimers(const TimerSetting& timers) { return waits_.writeTimers(timers); }
-  // A single setting write sent by `send`: its acknowledgement is awaited
-  // for kSettingWaitTicks, then the user is told the meter did not confirm
-  // it. Nothing awaited when nothing went out.
-  PortResult writeAwaited(const std::function<PortResult()>& send) { return waits_.writeAwaited(send); }
+  PortResult writeTimers(const TimerSetting& timers) {
+    const Exchange at(*this);
+    return waits_.writeTimers(timers);
+  }
+  // A single setting write sent by `send` (a request builder's write,
+  // frames.h): the acknowledgement that carries its request's code is
+  // awaited for kSettingWaitTicks, then the user is told the meter did not
+  // confirm it. Nothing awaited when nothing went out.
+  PortResult writeAwaited(const std::function<PortResult()>& send) {
+    const Exchange at(*this);
+    return waits_.writeAwaited(send);
+  }
   // The memory erase: the meter's "erased" reply is awaited for
   // kEraseWaitTicks; meanwhile the openers refuse.
-  PortResult eraseMemory() { return waits_.eraseMemory(); }
+  PortResult eraseMemory() {
+    const Exchange at(*this);
+    return waits_.eraseMemory();
+  }
   // The Memory action's first request: pauses polling and asks for the
   // memory size, awaited until after the memory list. Not sent: polling
   // resumes.
-  PortResult askMemorySize() { return waits_.askMemorySize(); }
+  PortResult askMemorySize() {
+    const Exchange at(*this);
+    return waits_.askMemorySize();
+  }
   // The end of the Memory action: counts from 0 and asks for the first
   // entry of the memory list.
-  void askMemoryList() { memoryList_.ask(); }
+  void askMemoryList() {
+    const Exchange at(*this);
+    memoryList_.ask();
+  }
   // The start of the main window's load: a meter is identified from here
   // on, its poll ticks counted from none.
   void mainWindowLoading() { identification_.mainWindowLoading(); }
@@ -195,16 +221,32 @@ class PollLoop {
   // Ends a running download: later block replies are dropped, and so are
   // the rows of records not yet shown (they belong to a measurement the
   // window no longer holds).
-  void CancelDownload() { download_.cancel(); }
+  void CancelDownload() {
+    const Exchange at(*this);
+    download_.cancel();
+  }
   // The user ends the running download and keeps what came: the records
   // that arrived are shown first (rows and progress held back for the
   // display included), then the download is cancelled; the measurement
   // keeps the records it stored, and the data list window is told how many
   // (DataListView::downloadStopped).
-  void EndDownload() { download_.end(); }
+  void EndDownload() {
+    const Exchange at(*this);
+    download_.end();
+  }
   // Asks for the header of stored measurement `entryNo` (the memory-list
   // click); its records follow block by block.
-  void RequestRecordHeader(int entryNo) { download_.request(entryNo); }
+  void RequestRecordHeader(int entryNo) {
+    const Exchange at(*this);
+    download_.request(entryNo);
+  }
+
+  // --- the outcomes ------------------------------------------------------------
+  // The oldest outcome not yet taken; none while the engine is at work (in
+  // its receive step, its poll tick or an exchange a window started, or
+  // while the program holds polling paused: it tells the main window again
+  // when that is over), or when none waits.
+  std::optional<Outcome> nextOutcome();
 
   // The PC clock of the status bar and the clock window; local time unless
   // set (tests).
@@ -222,6 +264,7 @@ class PollLoop {
     void resumePolling() override;
     void catchUp() override;
     void handleArrived() override;
+    void report(const std::string& text, MessageIcon icon) override;
     void frameCut() override;
     void portGone() override;
     void handlerFailed() override;
@@ -248,6 +291,26 @@ class PollLoop {
   // Asks the main window for the next wake-up.
   void schedule();
 
+  // An exchange a window started is under way while one lives.
+  class Exchange {
+   public:
+    explicit Exchange(PollLoop& face) : face_(face) { ++face_.exchanges_; }
+    ~Exchange() {
+      --face_.exchanges_;
+      face_.stepEnded();
+    }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+   private:
+    PollLoop& face_;
+  };
+  // The engine is at work: a box shown now would stand in its step.
+  bool atWork() const;
+  // A step of the engine ended: outcomes waiting are the main window's to
+  // show once the engine is no longer at work.
+  void stepEnded();
+
   friend class PollPause;
 
   PollRecords r_;
@@ -255,6 +318,8 @@ class PollLoop {
   bool running_ = true;
   int programPauses_ = 0;  // PollPause objects alive
   bool inPoll_ = false;    // inside the poll tick
+  int exchanges_ = 0;      // exchanges started by windows under way
+  std::deque<Outcome> outcomes_;  // reported, not yet taken by the main window
 
   Routes routes_{*this};
   ReceiveClock receiveClock_;

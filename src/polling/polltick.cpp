@@ -24,7 +24,10 @@ std::string statusClockText(const DateTime& t) {
 }  // namespace
 
 void PollLoop::tick1() {
-  if (inPoll_) return;
+  // A poll tick that comes while the receive step lets the event loop turn
+  // (a write, the memory list's rows) waits for the next: the receive path
+  // is never entered again from inside itself.
+  if (inPoll_ || receive_.busy()) return;
   inPoll_ = true;
   const DateTime now = clock_();
   step([&] { windows.show(4, statusClockText(now)); });
@@ -74,6 +77,7 @@ void PollLoop::tick1() {
   // A wait started or a flag set since the last wake-up is seen here at
   // the latest.
   schedule();
+  stepEnded();
 }
 
 // One receive tick: every wait and time-out the engine counts, in the order

@@ -1,9 +1,9 @@
 // What the poll engine shows and drives in the windows. The main window
 // implements PollView (status bar, toolbar, command tree, detected-meter
-// list, memory panel, its timers and its read notifier, the message boxes);
-// the data list window implements DataListView. Both are installed at
-// start-up (PollLoop::windows); without them the engine still keeps every
-// record, only nothing is shown.
+// list, memory panel, its timers and its read notifier, the message boxes of
+// the outcomes); the data list window implements DataListView. Both are
+// installed at start-up (PollLoop::windows); without them the engine still
+// keeps every record, only nothing is shown.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,6 +14,15 @@
 namespace vkz {
 
 enum class MessageIcon { None, Critical };
+
+// What the engine tells the user once an exchange has ended: a write
+// confirmed or refused, a wait run out, a download stopped. The main window
+// shows it as a message box with the OK button and the program's title.
+struct Outcome {
+  std::string text;
+  MessageIcon icon = MessageIcon::None;
+  bool operator==(const Outcome&) const = default;
+};
 
 class PollView {
  public:
@@ -40,9 +49,12 @@ class PollView {
   // Calls PollLoop::receiveTimer() once, `ms` milliseconds from now,
   // instead of any call asked for before; -1: no call is needed.
   virtual void scheduleReceive(int ms) = 0;
-  // A message box with the OK button and the program's title; it returns
-  // when the user has closed it.
-  virtual void showMessage(const std::string& text, MessageIcon icon) = 0;
+  // Outcomes wait to be shown: the main window takes them one by one with
+  // PollLoop::nextOutcome() and shows each in a message box, one box at a
+  // time, in the order they came. Told only once the engine's step has
+  // returned, never from inside it: whatever box is up, the engine goes on
+  // reading the line, counting its waits and running its downloads.
+  virtual void outcomesWaiting() = 0;
 
   // --- the memory panel ---------------------------------------------------
   // Total and remaining memory, as bare decimal numbers.

@@ -37,16 +37,18 @@ struct WaitDef {
 //                  list's gaps). Its asks and its message are the memory
 //                  list's (memorylist.cpp).
 //   timer write    started by writeTimers(); ended by the last frame's
-//                  acknowledgement or a refusal; a re-send request for one
-//                  of its frames starts it again (resendReply). It runs out
-//                  with "Set Timer Setting TimeOut !!!" and resumes polling.
-//                  It counts on the memory list's count (the meter's one
-//                  wait counter of old), which waits meanwhile.
+//                  acknowledgement or a refusal (each frame's carries that
+//                  frame's code); a re-send request for the frame awaited
+//                  starts it again (resendReply). It runs out with "Set
+//                  Timer Setting TimeOut !!!" and resumes polling. It
+//                  counts on the memory list's count (the meter's one wait
+//                  counter of old), which waits meanwhile.
 //   erase          started by eraseMemory(); ended by the erase reply; runs
 //                  out with eraseTimeOutText().
-//   setting write  started by writeAwaited(); ended by an acknowledgement; a
-//                  re-send request for a single write starts it again
-//                  (resendReply). Runs out with settingNotConfirmedText().
+//   setting write  started by writeAwaited(); ended by the acknowledgement
+//                  that carries its request's code; a re-send request for
+//                  it starts it again (resendReply). Runs out with
+//                  settingNotConfirmedText().
 //   memory size    started by askMemorySize(); ended by the size reply;
 //                  counted only once the memory list has ended, asked again
 //                  (askSizeAgain) and run out (memorySizeMissingText()) on
@@ -100,6 +102,8 @@ void Waits::rewind(WaitKind k) {
 
 void Waits::end(WaitKind k) {
   waits_[waitIndex(k)].pending = false;
+  if (k == WaitKind::SettingWrite) settingCode_ = 0;
+  if (k == WaitKind::TimerWrite) timerFrame_ = 0;
   rewind(k);
 }
 
@@ -117,8 +121,8 @@ Waits::Due Waits::count(WaitKind k) {
 
 void Waits::runOut(WaitKind k, const std::string& text) {
   logPoll(LogLevel::Warning, [&] { return std::string(def(k).ranOut); });
-  windows_.message(text, MessageIcon::Critical);
   end(k);
+  hooks_.report(text, MessageIcon::Critical);
   if (def(k).resumes) hooks_.resumePolling();
 }
 
@@ -219,6 +223,7 @@ PortResult Waits::writeTimers(const TimerSetting& timers) {
   hooks_.pausePolling();
   r_.records.TimerRecord = timers;
   start(WaitKind::TimerWrite);
+  timerFrame_ = 0x8A;
   const PortResult sent = CmdWriteTimers1(r_.line(), r_.records.TimerRecord);
   // Nothing to acknowledge: no wait, polling runs again.
   if (!sent) endTimerWait();
@@ -240,8 +245,17 @@ PortResult Waits::writeAwaited(const std::function<PortResult()>& send) {
                    "The meter has not answered the setting sent before. Wait for its answer "
                    "(a few seconds at most), then press Set again.")};
   start(WaitKind::SettingWrite);
-  const PortResult sent = send();
-  if (!sent) end(WaitKind::SettingWrite);
+  PortResult sent;
+  {
+    // The write does not turn the event loop: its acknowledgement is read
+    // once the code it must carry is known.
+    const ComPortAPI::QuietWrites quiet(r_.PortApi);
+    sent = send();
+  }
+  if (!sent)
+    end(WaitKind::SettingWrite);
+  else
+    settingCode_ = sent.request;
   return sent;
 }
 
@@ -275,40 +289,70 @@ void Waits::askSizeAgain() {
 
 void Waits::showSetResult(bool ok) {
   if (ok)
-    windows_.message(r_.texts.TxtSetOK, MessageIcon::None);
+    hooks_.report(r_.texts.TxtSetOK, MessageIcon::None);
   else
-    windows_.message(r_.texts.TxtSetFail, MessageIcon::Critical);
+    hooks_.report(r_.texts.TxtSetFail, MessageIcon::Critical);
 }
 
-// Acknowledgement of a write (0x81 .. 0x91). A reply without its byte does
-// not confirm the write: it counts as failed. The timer settings go over
-// three frames, each sent when the meter took the one before.
+namespace {
+bool timerFrameCode(std::uint8_t code) {
+  return code == 0x8A || code == 0x8B || code == 0x8C;
+}
+std::string codeText(std::uint8_t code) {
+  return "0x" + hexBytes(std::span<const std::uint8_t>(&code, 1));
+}
+}  // namespace
+
+std::uint8_t Waits::awaitedAck(std::uint8_t code) const {
+  if (timerFrameCode(code)) return pending(WaitKind::TimerWrite) ? timerFrame_ : 0;
+  return pending(WaitKind::SettingWrite) ? settingCode_ : 0;
+}
+
+// Acknowledgement of a write (0x81 .. 0x91): it carries the code of the
+// write it answers, and ends that write's wait only. A reply without its
+// byte does not confirm the write: it counts as failed.
 void Waits::writeAckReply(std::uint8_t code, Payload p) {
-  bool ok = writeAcknowledged(code, p).value_or(false);
-  if (code == 0x8A || code == 0x8B) {
-    // The first frame taken: the second follows, else the third.
-    const bool second = code == 0x8A;
-    if (second) hooks_.pausePolling();
-    if (ok) {
-      const TimerSetting& timers = r_.records.TimerRecord;
-      const PortResult sent =
-          second ? CmdWriteTimers2(r_.line(), timers) : CmdWriteTimers3(r_.line(), timers);
-      logUnsent(sent, second ? "timer settings frame 2" : "timer settings frame 3");
-      ok = sent.ok();
-    }
-    // A frame the meter refused (or the next one not sent) ends the write
-    // at once: one message, the wait over, polling back.
-    if (!ok) {
-      showSetResult(false);
-      endTimerWait();
-    }
+  if (const std::uint8_t awaited = awaitedAck(code); awaited != code) {
+    logPoll(LogLevel::Warning, [&] {
+      return "acknowledgement " + codeText(code) + " dropped: " +
+             (awaited ? "the write awaited is " + codeText(awaited)
+                      : std::string("no such write awaits (given up as not confirmed, or never sent)"));
+    });
     return;
   }
+  const bool ok = writeAcknowledged(code, p).value_or(false);
+  if (timerFrameCode(code)) {
+    timerFrameAck(code, ok);
+    return;
+  }
+  end(WaitKind::SettingWrite);
   showSetResult(ok);
-  if (code == 0x8C)
+}
+
+// The timer settings go over three frames, each sent when the meter took
+// the one before.
+void Waits::timerFrameAck(std::uint8_t code, bool ok) {
+  if (code == 0x8C) {
     endTimerWait();
-  else
-    end(WaitKind::SettingWrite);
+    showSetResult(ok);
+    return;
+  }
+  // The first frame taken: the second follows, else the third.
+  const bool second = code == 0x8A;
+  if (second) hooks_.pausePolling();
+  if (ok) {
+    timerFrame_ = second ? 0x8B : 0x8C;
+    const TimerSetting& timers = r_.records.TimerRecord;
+    const PortResult sent = second ? CmdWriteTimers2(r_.line(), timers) : CmdWriteTimers3(r_.line(), timers);
+    logUnsent(sent, second ? "timer settings frame 2" : "timer settings frame 3");
+    ok = sent.ok();
+  }
+  // A frame the meter refused (or the next one not sent) ends the write
+  // at once: one message, the wait over, polling back.
+  if (!ok) {
+    endTimerWait();
+    showSetResult(false);
+  }
 }
 
 // Reply 0x55: the meter asks for a write again; it is built afresh from the
@@ -321,12 +365,11 @@ void Waits::resendReply(Payload p) {
   const SettingsRecords& r = r_.records;
   const MeterLine line = r_.line();
   hooks_.pausePolling();
-  // The write's wait starts again with the request that goes out now: a
-  // meter that asked for it answers the new request, in its own time.
-  const bool timerFrame =
-      *target == ResendWrite::Timers1 || *target == ResendWrite::Timers2 || *target == ResendWrite::Timers3;
-  const WaitKind wait = timerFrame ? WaitKind::TimerWrite : WaitKind::SettingWrite;
-  if (pending(wait)) start(wait);
+  // The write's wait starts again with the request that goes out now, when
+  // it is the write awaited: a meter that asked for it answers the new
+  // request, in its own time.
+  const std::uint8_t code = p[0];
+  if (awaitedAck(code) == code) rewind(timerFrameCode(code) ? WaitKind::TimerWrite : WaitKind::SettingWrite);
   switch (*target) {
     case ResendWrite::DoseSettings:
       logUnsent(CmdWriteDoseSettings(line, r.DoseRecord), "dose settings re-send");
@@ -352,11 +395,10 @@ void Waits::resendReply(Payload p) {
   hooks_.resumePolling();
 }
 
-// Reply 0x0B: the memory is erased. The openers refuse until the user has
-// seen the message.
+// Reply 0x0B: the memory is erased; the openers accept again.
 void Waits::erasedReply() {
-  windows_.message("Clear OK !!!", MessageIcon::None);
   end(WaitKind::Erase);
+  hooks_.report("Clear OK !!!", MessageIcon::None);
 }
 
 // Reply 0x0F: a size that does not fit keeps the value (and the label) it

@@ -55,9 +55,8 @@ class Waits {
   // What one receive tick brings wait `k`.
   enum class Due { Nothing, Ask, RunOut };
   Due count(WaitKind k);
-  // Wait `k` has run out with `text`: it ends, after its message, so
-  // nothing the wait holds back (paused polling) runs while the user reads
-  // it.
+  // Wait `k` has run out with `text`: it ends at once, and its message is
+  // reported for the main window to show once the receive tick is over.
   void runOut(WaitKind k, const std::string& text);
   // What this part's own waits say when they run out (all but the memory
   // list's).
@@ -94,6 +93,10 @@ class Waits {
   void askSizeAgain();
 
   // --- the replies that end or restart them -------------------------------------
+  // An acknowledgement ends only the write it answers: the one awaited
+  // whose request code it carries. Any other (a late answer to a write
+  // given up as not confirmed, or to none awaited) shows nothing and is
+  // logged.
   void writeAckReply(std::uint8_t code, Payload p);
   void resendReply(Payload p);
   void erasedReply();
@@ -109,6 +112,10 @@ class Waits {
   bool counted(WaitKind k) const;
   std::int32_t& countOf(WaitKind k);
   void endTimerWait();
+  // The code of the write the acknowledgement `code` would answer now (a
+  // timer frame's or the single setting write's), 0 when none awaits.
+  std::uint8_t awaitedAck(std::uint8_t code) const;
+  void timerFrameAck(std::uint8_t code, bool ok);
   void showSetResult(bool ok);
   void showLink();
 
@@ -116,6 +123,10 @@ class Waits {
   const PollWindows& windows_;
   EngineHooks& hooks_;
   std::array<WaitCount, kWaitKinds> waits_{};
+  // The request codes awaited: the single setting write's, and the timer
+  // frame's (0x8A, 0x8B, 0x8C) while the timer write runs; 0 for none.
+  std::uint8_t settingCode_ = 0;
+  std::uint8_t timerFrame_ = 0;
   bool linkLost_ = false;       // the watchdog's row ran out without two bytes
   std::int16_t idleTicks_ = 0;  // receive ticks in a row without two bytes (stops at 32767)
 };

@@ -22,8 +22,9 @@ bool ReceivePath::endStretch() {
 // Bytes arrived while a frame is being decoded (the decoder lets the event
 // loop turn): they are taken when it is done. The first report may be of
 // the very bytes a read under way takes next; a second one means a longer
-// turn of the event loop (a message box), and the notifier then rests
-// until the decoding is done, or it would report them again and again.
+// turn of the event loop (several turns after a write), and the notifier
+// then rests until the decoding is done, or it would report them again and
+// again.
 void ReceivePath::arrivedMeanwhile() {
   receiveAgain_ = true;
   if (++arrivalsMeanwhile_ > 1 && watchedHandle_ >= 0) setWatch(watchedHandle_, false);

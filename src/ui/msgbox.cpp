@@ -3,13 +3,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
+#include "base/programclock.h"
 #include "base/trtext.h"
 #include "ui/qtext.h"
 
@@ -26,6 +30,9 @@ struct SeamState {
   std::deque<bool> viewers;
   std::vector<FileDialogRecord> dialogRecords;
   std::function<void(const MsgRecord&)> onShow;
+  std::function<std::chrono::nanoseconds(const MsgRecord&)> holdTime;
+  std::function<void(const MsgRecord&)> onClose;
+  int up = 0;  // test mode: boxes up now
   std::function<void(const FileDialogRecord&)> onFileDialog;
   QString title = QStringLiteral("Noise Dosimeter");
   // The questions up that follow what they ask about (ask()), innermost
@@ -130,11 +137,45 @@ MsgResult resultOf(int button) {
   }
 }
 
-// Test mode: the box is recorded, open while onShow runs, and answered
-// with the next queued answer (Ok / Yes when none is queued).
+// Test mode: a box held up for `span` on the program's clock, its own
+// event loop turning meanwhile (it goes early when its question is
+// withdrawn).
+void holdUp(std::chrono::nanoseconds span, const SeamState::Following* f) {
+  const std::chrono::nanoseconds end = monotonicNow() + span;
+  const auto goes = [&] { return monotonicNow() >= end || (f && f->withdrawn); };
+  while (!goes()) {
+    if (const auto pass = programClockPass()) {
+      pass(end - monotonicNow());
+      continue;
+    }
+    // The machine's clock: a nested event loop, as a real box runs, woken
+    // at the end (or when the question goes).
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - monotonicNow());
+    wake.start(static_cast<int>(std::clamp<long long>(left.count(), 0, 50)));
+    loop.exec();
+  }
+}
+
+// Test mode: the box is recorded, open while onShow runs and while it is
+// held up, and answered with the next queued answer (Ok / Yes when none is
+// queued).
 MsgResult answerInTest(const MsgRecord& rec, const SeamState::Following* f) {
   st().shown.push_back(rec);
+  ++st().up;
+  struct Down {
+    ~Down() { --st().up; }
+  } down;
   if (st().onShow) st().onShow(rec);
+  if (const std::chrono::nanoseconds span = st().holdTime ? st().holdTime(rec) : std::chrono::nanoseconds{};
+      span > std::chrono::nanoseconds{}) {
+    holdUp(span, f);
+    if (st().onClose) st().onClose(rec);
+  }
   if (f && f->withdrawn) return MsgResult::Withdrawn;
   if (!st().answers.empty()) {
     MsgResult r = st().answers.front();
@@ -303,6 +344,15 @@ std::vector<FileDialogRecord>& MsgBox::fileDialogRecords() {
 std::function<void(const MsgRecord&)>& MsgBox::onShow() {
   return st().onShow;
 }
+std::function<std::chrono::nanoseconds(const MsgRecord&)>& MsgBox::holdTime() {
+  return st().holdTime;
+}
+std::function<void(const MsgRecord&)>& MsgBox::onClose() {
+  return st().onClose;
+}
+int MsgBox::boxesUp() {
+  return st().up;
+}
 std::function<void(const FileDialogRecord&)>& MsgBox::onFileDialog() {
   return st().onFileDialog;
 }
@@ -316,6 +366,8 @@ void MsgBox::resetTestRecords() {
   st().viewers.clear();
   st().dialogRecords.clear();
   st().onShow = nullptr;
+  st().holdTime = nullptr;
+  st().onClose = nullptr;
   st().onFileDialog = nullptr;
 }
 void MsgBox::setAppTitle(const QString& title) {

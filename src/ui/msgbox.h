@@ -1,9 +1,11 @@
 // Message box, input box, file dialogs and the shell's "open" behind one
 // seam. The program shows real dialogs; tests switch the seam to
-// record-and-answer mode so nothing ever blocks.
+// record-and-answer mode so nothing ever blocks, and may hold a message box
+// up for a given time, as a user who leaves it open.
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -102,6 +104,19 @@ class MsgBox {
   // open until it returns: a call that lets events run meanwhile is a box
   // the user keeps open, with its own event loop.
   static std::function<void(const MsgRecord&)>& onShow();
+  // Test mode: how long a message box stays up before it is answered (after
+  // onShow), on the program's clock (base/programclock.h); none given, or
+  // zero, answers it at once. Meanwhile the box turns an event loop of its
+  // own, as a real box does: on a clock of the test's own it lets time pass
+  // as a pause of the program does (the clock moves and what falls due
+  // runs), on the machine's clock a nested event loop runs for that time.
+  // A question withdrawn meanwhile goes at once.
+  static std::function<std::chrono::nanoseconds(const MsgRecord&)>& holdTime();
+  // Called as a box held up goes (test mode), e.g. to check what the
+  // program did while it was up.
+  static std::function<void(const MsgRecord&)>& onClose();
+  // Message boxes up now in test mode (held up, or in onShow).
+  static int boxesUp();
   // The same for every file dialog in test mode.
   static std::function<void(const FileDialogRecord&)>& onFileDialog();
   static void resetTestRecords();

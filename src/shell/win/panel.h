@@ -149,7 +149,8 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   void pollingSwitched(bool running) override;
   void watchPort(int handle, bool enabled) override;
   void scheduleReceive(int ms) override;
-  void showMessage(const std::string& text, MessageIcon icon) override;
+  // The engine's outcomes, shown once its step has returned (showOutcomes).
+  void outcomesWaiting() override;
   void showMemorySize(std::int32_t total, std::int32_t remain) override;
   void setMemoryMessage(const std::string& text) override;
   void addMemoryListRow(const std::string& tabText, std::int32_t row, bool first) override;
@@ -240,6 +241,10 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // While polling is paused (a report being made, an exchange), the status
   // bar's clock goes on (Timer1_Timer).
   void movePausedClock();
+  // The engine's outcomes, each in a message box of its own, one at a time,
+  // in the order they came; run as a queued call, never inside the engine's
+  // step. A box stays up in its own event loop, where the engine goes on.
+  void showOutcomes();
 
   QWidget* client_ = nullptr;
   bool inResize_ = false;
@@ -251,6 +256,8 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   bool frozen_ = false;
   bool unloaded_ = false;
   QSocketNotifier* notifier_ = nullptr;  // on the descriptor the poll engine watches
+  bool outcomesAsked_ = false;           // a queued showOutcomes() is on its way
+  bool outcomeShown_ = false;            // showOutcomes() has a box up
   int notifierFd_ = -1;
   // The window of the program standing over this one, which the client
   // area keeps clear of (none: null).

@@ -106,8 +106,22 @@ void Panel::addDetectedMeter(const std::string& text, int icon, int portIndex) {
   addDetectedMeter(q(text), icon, portIndex);
 }
 
-void Panel::showMessage(const std::string& text, MessageIcon icon) {
-  MsgBox::show(q(text), icon == MessageIcon::Critical ? MsgIcon::Critical : MsgIcon::None);
+void Panel::outcomesWaiting() {
+  // A box up already takes the rest in turn once it is closed.
+  if (outcomesAsked_ || outcomeShown_) return;
+  outcomesAsked_ = true;
+  QMetaObject::invokeMethod(this, &Panel::showOutcomes, Qt::QueuedConnection);
+}
+
+void Panel::showOutcomes() {
+  outcomesAsked_ = false;
+  if (outcomeShown_) return;
+  outcomeShown_ = true;
+  // Called where the event loop turned inside the engine's step, it gets
+  // nothing: the engine tells again once the step has returned.
+  while (const std::optional<Outcome> o = State().poll.nextOutcome())
+    MsgBox::show(q(o->text), o->icon == MessageIcon::Critical ? MsgIcon::Critical : MsgIcon::None);
+  outcomeShown_ = false;
 }
 
 void Panel::showMemorySize(std::int32_t total, std::int32_t remain) {

@@ -776,6 +776,7 @@ TEST_F(ScriptedMeter, BlocksAlwaysShortEndTheDownload) {
   const std::vector<std::uint8_t> b0 = block(0);
   for (int i = 0; i <= PollLoop::kMaxResends; ++i) reply(0x12, {b0.begin(), b0.begin() + 40});
   ASSERT_TRUE(meter().waitForRequests(1 + PollLoop::kMaxResends, 0x12));
+  ASSERT_TRUE(settleLine(meter()));
   EXPECT_EQ(road_->messages().last(),
             QStringLiteral("Download stopped: no usable answer from the meter. 0 of 35 records arrived."));
   reply(0x12, {b0.begin(), b0.begin() + 40});

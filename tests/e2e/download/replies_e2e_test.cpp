@@ -119,8 +119,8 @@ class Replies : public ::testing::Test {
     // Follow-up requests are sent as the answers are handled: the event loop
     // keeps turning while the meter is waited for.
     if (!road_->until([&] { return road_->meter.requestCount(code) >= before + answers; })) return false;
-    // Every answer on the line and handled.
-    return road_->until([&] { return lineDrained(road_->meter); });
+    // Every answer on the line and handled, and what it brought shown.
+    return road_->until([&] { return lineDrained(road_->meter); }) && settleLine(road_->meter);
   }
   QStringList messages() const { return road_->messages(); }
 
@@ -128,10 +128,15 @@ class Replies : public ::testing::Test {
   std::unique_ptr<DownloadRoad> road_;
 };
 
+// A write's acknowledgement, awaited as the setting windows await it.
+void writeAwaited(const std::function<PortResult()>& send) {
+  ASSERT_TRUE(State().poll.writeAwaited(send));
+}
+
 TEST_F(Replies, AcknowledgementsShowTheOutcome) {
-  ASSERT_TRUE(exchange(0x81, [] { CmdWriteLcdContrast(State().line(), 8); }));
+  ASSERT_TRUE(exchange(0x81, [] { writeAwaited([] { return CmdWriteLcdContrast(State().line(), 8); }); }));
   road_->meter.failNextWrites();
-  ASSERT_TRUE(exchange(0x86, [] { CmdWritePause(State().line(), 1); }));
+  ASSERT_TRUE(exchange(0x86, [] { writeAwaited([] { return CmdWritePause(State().line(), 1); }); }));
   ASSERT_EQ(MsgBox::shown().size(), 2u);
   EXPECT_EQ(MsgBox::shown()[0].text, QStringLiteral("Set OK !!!"));
   EXPECT_EQ(MsgBox::shown()[0].icon, MsgIcon::None);
@@ -164,7 +169,7 @@ TEST_F(Replies, ResendRequestSendsTheWriteAgainAndEraseEnds) {
   for (std::size_t i = 0; i < r.ScreenRecord.size(); ++i) r.ScreenRecord[i] = static_cast<int>(i % 3);
   road_->meter.resendNext(0x85);
   ASSERT_TRUE(exchange(
-      0x85, [&] { CmdWriteScreens(State().line(), r.ScreenRecord); }, 2));
+      0x85, [&] { writeAwaited([&] { return CmdWriteScreens(State().line(), r.ScreenRecord); }); }, 2));
   EXPECT_EQ(road_->meter.requests(0x85)[0].params, road_->meter.requests(0x85)[1].params);
   EXPECT_EQ(messages(), QStringList{QStringLiteral("Set OK !!!")});
   EXPECT_TRUE(road_->panel->pollingRunning());

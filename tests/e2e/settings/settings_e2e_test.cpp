@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "emulator/emulator.h"
 #include "polling/pollstate.h"
@@ -26,8 +27,16 @@
 #include "shell/win/panel.h"
 #include "state/programstate.h"
 #include "support/common/download_road.h"
+#include "support/common/log_capture.h"
 #include "ui/listpos.h"
 #include "ui/msgbox.h"
+
+QT_BEGIN_NAMESPACE
+// Failures print the texts, not their bytes.
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace vkz {
 namespace {
@@ -138,13 +147,21 @@ TEST_F(SettingsRoad, DoseChannelsShowWriteAndReadBack) {
   EXPECT_EQ(f->Meter2HrCbx->currentText() + ':' + f->Meter2MinCbx->currentText(), QStringLiteral("07:30"));
 
   // The meter asks for the dose write again after the lists changed: the
-  // record of the last Set goes out, not the lists.
+  // record of the last Set goes out, not the lists. No Set awaits an
+  // answer: the meter's acknowledgement of it shows nothing.
   setListPosition(f->Meter2TCbx, 0);
   const std::size_t writes = road_.meter.requestCount(0x84);
   road_.meter.sendRaw(emu::makeReply(0x55, {0x84}));
-  ASSERT_TRUE(acknowledged());
-  EXPECT_EQ(road_.meter.requestCount(0x84), writes + 1);
+  ASSERT_TRUE(road_.until([&] { return road_.meter.requestCount(0x84) == writes + 1; }));
+  road_.passLongestWait();
   EXPECT_EQ(lastRequest(0x84), emu::makeRequest(0x84, dose));
+  const auto replies = road_.meter.replies();
+  const auto ack =
+      std::find_if(replies.rbegin(), replies.rend(), [](const emu::SentReply& r) { return r.code == 0x84; });
+  ASSERT_NE(ack, replies.rend());
+  EXPECT_EQ(ack->bytes, emu::makeReply(0x84, {0x84}));
+  EXPECT_NE(ack->written, emu::SteadyClock::time_point{});
+  EXPECT_EQ(road_.messages().size(), static_cast<int>(seen_)) << road_.messages().join('|').toStdString();
 }
 
 // A slow meter asks for the dose write again 2.4 s after the Set and
@@ -202,6 +219,42 @@ TEST_F(SettingsRoad, SecondSetWhileAWriteAwaitsItsAnswerIsHeldBack) {
   road_.panel->SNSendBtn->click();
   ASSERT_TRUE(acknowledged()) << road_.messages().join('|').toStdString();
   EXPECT_EQ(road_.meter.requestCount(0x8E), names + 1);
+}
+
+// The meter-name write's acknowledgement comes 9 s late: by then the user
+// has been told the meter did not confirm it and has pressed Set in the
+// clock window, whose own acknowledgement is lost on the line. The name's
+// late answer is no answer to the clock write: no "Set OK !!!" comes, the
+// clock write ends in its own message, and the late answer is only logged.
+TEST_F(SettingsRoad, LateAcknowledgementEndsNoOtherWrite) {
+  using namespace std::chrono_literals;
+  const QString notConfirmed = QString::fromStdString(PollLoop::settingNotConfirmedText());
+  test::LogCapture log({LogArea::Poll});
+  MsgBox::inputAnswers() = {QStringLiteral("857")};
+  road_.panel->MDIForm_DblClick();
+  ASSERT_FALSE(road_.panel->SNPic->isHidden());
+  const qsizetype before = road_.messages().size();
+  road_.meter.neverAcknowledge(0x8E);  // the test answers for the meter, late
+  road_.panel->SNTxt->setText(QStringLiteral("VKZ0012"));
+  road_.panel->SNSendBtn->click();
+  const auto nameSet = road_.clock->now();
+  ASSERT_TRUE(road_.until([&] { return road_.messages().size() > before; }));
+  EXPECT_EQ(road_.messages().mid(before), QStringList{notConfirmed});
+
+  road_.meter.addFault(emu::FaultRule::nth(emu::Fault::Drop, 0x82, 1));
+  road_.panel->Toolbar1_ButtonClick(QStringLiteral("RTC"));
+  RTCFrm* f = FormRegistry::find<RTCFrm>();
+  ASSERT_TRUE(f);
+  road_.panel->Timer1_Timer();  // the computer's time shown
+  const std::size_t clockWrites = road_.meter.requestCount(0x82);
+  f->RTCSetBtn->click();
+  ASSERT_TRUE(road_.until([&] { return road_.meter.requestCount(0x82) == clockWrites + 1; }));
+  ASSERT_TRUE(road_.until([&] { return road_.clock->now() >= nameSet + 9s; }));
+  road_.meter.sendRaw(emu::makeReply(0x8E, {0x8E}));
+  ASSERT_TRUE(road_.until([&] { return road_.messages().size() > before + 1; }));
+  road_.passLongestWait();
+  EXPECT_EQ(road_.messages().mid(before), (QStringList{notConfirmed, notConfirmed}));
+  EXPECT_EQ(log.matching("acknowledgement 0x8E dropped").size(), 1u);
 }
 
 TEST_F(SettingsRoad, ScreensShowWriteAndReadBack) {

@@ -52,7 +52,13 @@ struct FakeMain : PollView {
   void pollingSwitched(bool running) override { timersRunning = running; }
   void watchPort(int, bool on) override { watching = on; }
   void scheduleReceive(int ms) override { wakeIn = ms; }
-  void showMessage(const std::string& text, MessageIcon icon) override { messages.emplace_back(text, icon); }
+  // The boxes shown as soon as the engine lets them: it is never at work
+  // when it says outcomes wait.
+  void outcomesWaiting() override {
+    ++told;
+    while (const auto o = State().poll.nextOutcome()) messages.emplace_back(o->text, o->icon);
+  }
+  int told = 0;
   void showMemorySize(std::int32_t, std::int32_t) override {}
   void setMemoryMessage(const std::string& text) override { memoryMessage = text; }
   void addMemoryListRow(const std::string& text, std::int32_t, bool) override { memoryRows.push_back(text); }
@@ -361,6 +367,96 @@ TEST_F(LinkedLoop, ResendRequestStartsTheWaitOfItsWriteAgain) {
   EXPECT_FALSE(poll().settingWritePending());
   clock->ticks(PollLoop::kSettingWaitTicks);
   EXPECT_TRUE(view.messages.empty());
+}
+
+// The engine shows no box itself: what it reports in a step (here two
+// writes' acknowledgements read in one go, a timer frame written between
+// them, which turns the event loop) is the main window's to show once the
+// step has returned, in the order it came. Reported while the program holds
+// polling paused, it waits for the pause's end.
+TEST_F(LinkedLoop, OutcomesAreShownOnceTheStepHasReturnedInTheOrderTheyCame) {
+  ASSERT_TRUE(poll().writeAwaited([] { return CmdWriteClock(State().line(), {}); }));
+  ASSERT_TRUE(poll().writeTimers(TimerSetting{}));
+  pty.drain();
+  std::vector<std::optional<Outcome>> takenInside;
+  setEventPump([&] { takenInside.push_back(poll().nextOutcome()); });
+  std::vector<std::uint8_t> frames;
+  for (const auto& f : {replyFrame(0x82, {0x82}), replyFrame(0x8A, {0x8A}), replyFrame(0x8B, {0x00})})
+    frames.insert(frames.end(), f.begin(), f.end());
+  pty.send(frames);
+  ASSERT_TRUE(vkztest::waitReadable(State().PortApi.NativeHandle(1)));
+  poll().bytesArrived();
+  setEventPump(nullptr);
+  EXPECT_EQ(requests(0x8B), 1);  // the second timer frame went out in the step
+  ASSERT_FALSE(takenInside.empty());
+  EXPECT_EQ(std::count(takenInside.begin(), takenInside.end(), std::nullopt),
+            static_cast<std::ptrdiff_t>(takenInside.size()));
+  EXPECT_EQ(view.messages, (std::vector<std::pair<std::string, MessageIcon>>{
+                               {"Set OK !!!", MessageIcon::None}, {"Set Fail !!!", MessageIcon::Critical}}));
+  EXPECT_FALSE(poll().settingWritePending());
+  EXPECT_FALSE(poll().timerWritePending());
+
+  view.messages.clear();
+  {
+    PollPause pause(poll());
+    ASSERT_TRUE(poll().writeAwaited([] { return CmdWriteClock(State().line(), {}); }));
+    reply(0x82, {0x82});
+    EXPECT_TRUE(view.messages.empty());
+    EXPECT_FALSE(poll().nextOutcome());
+  }
+  EXPECT_EQ(messages(), std::vector<std::string>{"Set OK !!!"});
+}
+
+// An acknowledgement carries the code of the write it answers, and ends
+// that write only. One for another write, for a timer frame out of its
+// turn, for a write already given up or for none shows nothing and is
+// logged; the write awaited goes on waiting for its own answer.
+TEST_F(LinkedLoop, AnAcknowledgementEndsOnlyTheWriteItAnswers) {
+  const auto clockWrite = [] {
+    ASSERT_TRUE(poll().writeAwaited([] { return CmdWriteClock(State().line(), {}); }));
+  };
+  const auto timerWrite = [] { ASSERT_TRUE(poll().writeTimers(TimerSetting{})); };
+  const auto nothing = [] {};
+  const std::string notConfirmed = PollLoop::settingNotConfirmedText();
+  struct Case {
+    const char* what;
+    std::function<void()> start;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> acks;  // reply code, its byte
+    std::vector<std::string> atOnce;                          // the boxes right after the answers
+    std::vector<std::string> later;                           // and once every wait is over
+    std::size_t dropped;                                      // answers logged as dropped
+  };
+  const std::vector<Case> cases{
+      {"its own write, taken", clockWrite, {{0x82, 0x82}}, {"Set OK !!!"}, {"Set OK !!!"}, 0},
+      {"its own write, refused", clockWrite, {{0x82, 0x00}}, {"Set Fail !!!"}, {"Set Fail !!!"}, 0},
+      {"another write's late answer", clockWrite, {{0x8E, 0x8E}}, {}, {notConfirmed}, 1},
+      {"another write's, then its own",
+       clockWrite,
+       {{0x8E, 0x8E}, {0x82, 0x82}},
+       {"Set OK !!!"},
+       {"Set OK !!!"},
+       1},
+      {"no write awaited", nothing, {{0x84, 0x84}}, {}, {}, 1},
+      {"a timer frame out of its turn", timerWrite, {{0x8B, 0x8B}}, {}, {"Set Timer Setting TimeOut !!!"}, 1},
+      {"a timer frame while a setting awaits", clockWrite, {{0x8A, 0x8A}}, {}, {notConfirmed}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::LogCapture log({LogArea::Poll});
+    view.messages.clear();
+    c.start();
+    for (const auto& [code, byte] : c.acks) reply(code, {byte});
+    EXPECT_EQ(messages(), c.atOnce);
+    clock->ticks(PollLoop::kSettingWaitTicks);
+    EXPECT_EQ(messages(), c.later);
+    EXPECT_FALSE(poll().settingWritePending());
+    EXPECT_FALSE(poll().timerWritePending());
+    // Its answer after the write was given up ends nothing either.
+    reply(0x82, {0x82});
+    EXPECT_EQ(messages(), c.later);
+    EXPECT_EQ(log.matching("dropped").size(), c.dropped + 1);
+    pty.drain();
+  }
 }
 
 TEST_F(LinkedLoop, MemoryListWaitEndsQuietlyWhenThePanelIsClosedElseAsksAgainAndTimesOut) {
@@ -829,6 +925,34 @@ TEST_F(ReceiveClock, StoppedDownloadKeepsExactlyTheRecordsItStored) {
     EXPECT_EQ(list.kept, c.window ? 20 : -1);
     EXPECT_EQ(list.rows.size(), c.window ? 20u : 0u);
   }
+}
+
+// A poll tick that comes while the receive step turns the event loop (the
+// request for the next block written from a block's step) waits for the
+// next: no second stretch of decoding opens inside the first, and nothing
+// of the tick goes out meanwhile, no block asked again, no model asked.
+TEST_F(ReceiveClock, PollTickInsideTheReceiveStepWaitsForTheNext) {
+  linkPort();
+  polling().MeterModel = polling().PrevMeterModel = "VKZ 418";
+  poll().RequestRecordHeader(1);
+  Bytes header(536);
+  header.le16(0, 2018).set(2, 5).set(3, 23).le32(72, 60).le16(532, 35);
+  reply(0x0E, header.b);
+  pty->drain();
+  int ticksInside = 0;
+  setEventPump([&] {
+    if (ticksInside >= 2 * 3) return;
+    ++ticksInside;
+    poll().tick1();
+  });
+  now += std::chrono::milliseconds(10);
+  reply(0x12, std::vector<std::uint8_t>(80, 1));
+  setEventPump(nullptr);
+  ASSERT_GT(ticksInside, 3);
+  // One request: block 1's.
+  EXPECT_EQ(pty->drain(), *DataBlockRequest(1));
+  EXPECT_TRUE(poll().blockAwaited());
+  EXPECT_EQ(poll().blockNo(), 1);
 }
 
 // ---- settings replies into their windows --------------------------------------
