@@ -555,10 +555,23 @@ TEST_F(LinkedLoop, AnotherDeviceUnderTheNameOfTheOneThatWentIsNotOpened) {
   EXPECT_EQ(view.status[2], "Disconnection");
   EXPECT_TRUE(other.drain().empty());
   EXPECT_EQ(log.matching("is now another device (usb 1a86:7523 serial B34").size(), 1u);
+  // The user's OK on COM1 meanwhile asks the same and opens nothing.
+  std::optional<AwaitedPort> awaited = poll().awaitedPort();
+  ASSERT_TRUE(awaited.has_value());
+  EXPECT_EQ(awaited->portNo, 1);
+  EXPECT_EQ(awaited->path, node);
+  EXPECT_EQ(awaited->now, RelinkOutcome::Other);
+  EXPECT_EQ(poll().relinkAwaitedPort(), RelinkOutcome::Other);
+  EXPECT_EQ(State().PortApi.IsOpen(1), 0);
+  EXPECT_TRUE(other.drain().empty());
 
   adapterAt(tree, other.slave(), "A12");  // the meter's adapter back under the name
+  awaited = poll().awaitedPort();
+  ASSERT_TRUE(awaited.has_value());
+  EXPECT_EQ(awaited->now, RelinkOutcome::NotYet);
   poll().tick1();
   EXPECT_EQ(State().PortApi.IsOpen(1), -1);
+  EXPECT_FALSE(poll().awaitedPort().has_value());
   setComDefaultDevices(nullptr);
 }
 
