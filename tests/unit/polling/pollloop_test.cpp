@@ -529,8 +529,13 @@ void adapterAt(const std::string& root, const std::string& device, const std::st
 // the link stays lost and the log names what is there; the meter's adapter
 // back under the name is opened again.
 TEST_F(LinkedLoop, AnotherDeviceUnderTheNameOfTheOneThatWentIsNotOpened) {
-  const std::string node = dir.path() + "/ttyUSB0", tree = dir.path() + "/sys";
-  std::filesystem::create_symlink(pty.slave(), node);
+  // The port's path leads to the same node whichever pseudo-terminal stands
+  // behind it (the system may hand the other adapter's another number), as
+  // /dev/ttyUSB0 stays /dev/ttyUSB0 for whichever adapter takes it.
+  const std::string node = dir.path() + "/ttyUSB0", device = dir.path() + "/device",
+                    tree = dir.path() + "/sys";
+  std::filesystem::create_symlink(pty.slave(), device);
+  std::filesystem::create_symlink(device, node);
   setDeviceTreeRoot(tree);
   adapterAt(tree, pty.slave(), "A12");
   State().PortApi.CommClose(1);
@@ -546,8 +551,8 @@ TEST_F(LinkedLoop, AnotherDeviceUnderTheNameOfTheOneThatWentIsNotOpened) {
   ASSERT_EQ(State().PortApi.IsOpen(1), 0);
 
   vkztest::TestPty other;
-  std::filesystem::remove(node);
-  std::filesystem::create_symlink(other.slave(), node);
+  std::filesystem::remove(device);
+  std::filesystem::create_symlink(other.slave(), device);
   adapterAt(tree, other.slave(), "B34");
   for (int i = 0; i < 3; ++i) poll().tick1();
   EXPECT_EQ(State().PortApi.IsOpen(1), 0);
