@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -325,7 +326,14 @@ TEST_P(Desktop, TheMainWindowOpensWholeWithItsFrameAndStatusBar) {
   StartMainWindow();
   QPointer<Panel> panel = ThePanel();
   ASSERT_NE(panel, nullptr);
+  // Gone at the end whatever failed, so the next walk finds no window of
+  // this one.
+  const auto closeMainWindow = qScopeGuard([&] {
+    delete panel.data();
+    test::settleEvents();
+  });
   expectOnTheScreen(QStringLiteral("main window as it opens"));
+  if (HasFatalFailure()) return;
   // As tall as it opens on a screen of this size, frame included: no room
   // lost to a frame counted twice.
   const std::optional<test::XWindowState> x = test::xWindowState(panel);
@@ -340,8 +348,6 @@ TEST_P(Desktop, TheMainWindowOpensWholeWithItsFrameAndStatusBar) {
   QString why;
   ASSERT_TRUE(wm_.until([&] { return panel->isMaximized(); }, why)) << why.toStdString();
   expectOnTheScreen(QStringLiteral("main window maximised by the window manager"));
-  delete panel.data();
-  test::settleEvents();
 }
 
 // The memory list; the first measurement downloaded into the data list with
