@@ -153,7 +153,8 @@ QString seenText(const QWidget* t, const Seen& s, int notifies) {
 
 // The waits of one walk for the window manager: each within its guard, all
 // of them within the walk's, and none after one has failed (the rest of the
-// walk would only wait out the guard again, window after window).
+// walk would only wait out the guard again, window after window); none in
+// any walk once the window manager has not answered.
 class WindowManagerWaits {
  public:
   // Turns the event loop until the window manager has done with every
@@ -165,6 +166,10 @@ class WindowManagerWaits {
   bool done(QString& why) {
     why.clear();
     if (failed_) return false;
+    if (silent_) {
+      why = QStringLiteral("the window manager stopped answering in an earlier walk");
+      return fail();
+    }
     QDeadlineTimer guard(std::min<qint64>(kWindowManagerGuardMs, walk_.remainingTime()));
     std::vector<std::pair<const QWidget*, Seen>> last;
     std::map<const QWidget*, int> notifiesBefore;
@@ -172,6 +177,7 @@ class WindowManagerWaits {
     for (;;) {
       if (!test::xWindowManagerBarrier(static_cast<int>(std::max<qint64>(1, guard.remainingTime())))) {
         why = QStringLiteral("the window manager did not answer within the guard (has it gone?)");
+        silent_ = true;
         return fail();
       }
       test::settleEvents();
@@ -218,6 +224,8 @@ class WindowManagerWaits {
   }
   QDeadlineTimer walk_{kWalkGuardMs};
   bool failed_ = false;
+  // A window manager that did not answer is gone for every walk after it.
+  static inline bool silent_ = false;
 };
 
 class Desktop : public ::testing::TestWithParam<Language> {
