@@ -211,6 +211,15 @@ class PollLoop {
   // cutting them loses it and the window's answer behind it.
   void flushUnlessAwaited();
 
+  // The port whose device went away and that waits for it: its number, the
+  // device it was linked by and what is there now; none when no port waits.
+  std::optional<AwaitedPort> awaitedPort() const { return relink_.awaitedPort(); }
+  // The user asks for the port that waits for its device (the port
+  // window's OK on it): it opens again on the device it was linked by when
+  // that device is back, as the poll tick opens it, and goes on waiting
+  // otherwise. What became of it.
+  RelinkOutcome relinkAwaitedPort();
+
   // --- the reply decoder ------------------------------------------------------
   // Copies the current entry's reply frame into CurReply and handles it by
   // its reply code. Run for every frame once the model text is a supported

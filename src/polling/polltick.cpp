@@ -33,7 +33,7 @@ void PollLoop::tick1() {
   step([&] { windows.show(4, statusClockText(now)); });
   step([&] { windows.show(1, r_.polling.MeterModel); });
   bool relinked = false;
-  step([&] { relinked = relink_.relinkLostPort(); });
+  step([&] { relinked = relink_.relinkLostPort() == RelinkOutcome::Opened; });
   step([&] {
     PortEntry* e = CurrentEntry(r_.link);
     windows.show(3, "COM  " + std::to_string(e ? e->PortNo : 0));
@@ -78,6 +78,16 @@ void PollLoop::tick1() {
   // the latest.
   schedule();
   stepEnded();
+}
+
+RelinkOutcome PollLoop::relinkAwaitedPort() {
+  const RelinkOutcome outcome = relink_.relinkLostPort();
+  if (outcome == RelinkOutcome::Opened) {
+    receive_.watchCurrentPort();
+    download_.portBack();
+    schedule();
+  }
+  return outcome;
 }
 
 // One receive tick: every wait and time-out the engine counts, in the order

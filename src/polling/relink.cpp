@@ -35,29 +35,41 @@ bool Relink::awaiting() const {
   return lost_ && link_.PortCount == lost_->portCount && link_.CurPort == lost_->entry;
 }
 
-bool Relink::relinkLostPort() {
-  if (!lost_) return false;
+RelinkOutcome Relink::deviceNow(DeviceIdentity* there) const {
+  std::error_code ec;
+  if (lost_->path.empty() || !std::filesystem::exists(lost_->path, ec)) return RelinkOutcome::Gone;
+  return sameDeviceBack(lost_->path, lost_->target, lost_->identity, there) ? RelinkOutcome::NotYet
+                                                                            : RelinkOutcome::Other;
+}
+
+std::optional<AwaitedPort> Relink::awaitedPort() const {
+  if (!lost_ || !awaiting() || api_.IsOpen(lost_->portNo) == -1) return std::nullopt;
+  return AwaitedPort{lost_->portNo, lost_->path, deviceNow()};
+}
+
+RelinkOutcome Relink::relinkLostPort() {
+  if (!lost_) return RelinkOutcome::NotWaiting;
   // The user linked a port or chose another meter meanwhile; or the port is
   // open again some other way: nothing left to do.
   if (!awaiting() || api_.IsOpen(lost_->portNo) == -1) {
     logPoll(LogLevel::Info, [&] { return "COM" + std::to_string(lost_->portNo) + ": no longer waited for"; });
     lost_.reset();
-    return false;
+    return RelinkOutcome::NotWaiting;
   }
-  std::error_code ec;
-  if (lost_->path.empty() || !std::filesystem::exists(lost_->path, ec)) return false;
   const std::string name = "COM" + std::to_string(lost_->portNo);
   // Another device under the device's name is not the meter: it is left
   // alone, and said once in the log.
   DeviceIdentity there;
-  if (!sameDeviceBack(lost_->path, lost_->target, lost_->identity, &there)) {
+  const RelinkOutcome now = deviceNow(&there);
+  if (now == RelinkOutcome::Gone) return now;
+  if (now == RelinkOutcome::Other) {
     if (there.known() && there.text != lost_->refused)
       logPoll(LogLevel::Warning, [&] {
         return name + ": " + lost_->path + " is now another device (" + there.text + ", the port's was " +
                lost_->identity.text + "), not opened";
       });
     lost_->refused = there.text;
-    return false;
+    return now;
   }
   // The device may be back before whatever held it has let it go (a busy
   // device): it is tried again at the next poll tick until it opens.
@@ -70,12 +82,12 @@ bool Relink::relinkLostPort() {
                ": its device is back but cannot be opened yet, tried again at every poll tick: " + error;
       });
     lost_->triedBusy = true;
-    return false;
+    return RelinkOutcome::NotYet;
   }
   logPoll(LogLevel::Info,
           [&] { return name + ": its device " + lost_->path + " is back, the port is open again"; });
   lost_.reset();
-  return true;
+  return RelinkOutcome::Opened;
 }
 
 }  // namespace vkz

@@ -57,6 +57,48 @@ void tellPortNotOpened(int port) {
   MsgBox::show(q(text), MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
+// OK on the port that waits for its device (its com/COMn entry gone with
+// the meter, an adapter pulled out): the port is reached through the device
+// it was linked by, as the poll tick reaches it, never through whatever its
+// name maps to meanwhile (COM1's /dev/ttyS0 once com/COM1 has gone). It
+// opens when that device is back; otherwise the user is told why, and the
+// port goes on waiting for its device. False when `port` is not that port.
+bool linkAwaitedPort(int port) {
+  const std::optional<AwaitedPort> awaited = State().poll.awaitedPort();
+  if (!awaited || awaited->portNo != port) return false;
+  const std::string name = "COM" + std::to_string(port);
+  std::string text;
+  switch (State().poll.relinkAwaitedPort()) {
+    case RelinkOutcome::Gone:
+      text = fillText(trText("Port",
+                             "%1 waits for its device %2, which has gone. No other device is opened in its "
+                             "place; the port opens again by itself when that device is back."),
+                      {name, awaited->path});
+      break;
+    case RelinkOutcome::Other:
+      text = fillText(trText("Port",
+                             "%1 waits for its device %2. Another device is there now, which is not opened; "
+                             "the port opens again by itself when its own device is back."),
+                      {name, awaited->path});
+      break;
+    case RelinkOutcome::NotYet: {
+      std::string why;
+      State().PortApi.CommGetError(why);
+      text = fillText(trText("Port",
+                             "%1: its device %2 is back but cannot be opened yet; it is tried again at every "
+                             "poll tick.\n%3"),
+                      {name, awaited->path, why});
+      break;
+    }
+    case RelinkOutcome::Opened:
+      return true;
+    case RelinkOutcome::NotWaiting:
+      return false;
+  }
+  MsgBox::show(q(text), MsgIcon::Exclamation, MsgButtons::Ok);
+  return true;
+}
+
 }  // namespace
 
 ComPortSetFrm::ComPortSetFrm() : FormWindow(&State().flags.ComPortSetFrmOpen) {
@@ -178,8 +220,15 @@ bool ComPortSetFrm::keepLinkedPort() {
   if (ComPortCbx->count() > 0) return false;
   const PortEntry* e = CurrentEntry(State().link);
   if (!e || e->PortNo <= 0) return false;
-  MsgBox::show(q(fillText(trText("Port", "The scan found no port to link: %1 stays linked."), {e->PortName})),
-               MsgIcon::Information, MsgButtons::Ok);
+  const std::optional<AwaitedPort> awaited = State().poll.awaitedPort();
+  const std::string text =
+      awaited && awaited->portNo == e->PortNo
+          ? fillText(trText("Port",
+                            "The scan found no port to link: %1 stays linked and waits for its device %2 "
+                            "to come back."),
+                     {e->PortName, awaited->path})
+          : fillText(trText("Port", "The scan found no port to link: %1 stays linked."), {e->PortName});
+  MsgBox::show(q(text), MsgIcon::Information, MsgButtons::Ok);
   return true;
 }
 
@@ -208,6 +257,12 @@ void ComPortSetFrm::LinkBtn_Click() {
     const QString model = DeviceSelCbx->currentText();
     if (model == QLatin1String("KRD 529") || model == QLatin1String("418")) settings = kMeterLineSettings;
   });
+  bool awaited = false;
+  step([&] { awaited = linkAwaitedPort(port); });
+  if (awaited) {
+    FormRegistry::unload(this);
+    return;
+  }
   const int entries = State().link.PortCount;
   step([&] { OpenPort(State().line(), port, settings); });
   // (A full port table said so, and added no entry.)
@@ -229,7 +284,7 @@ void ComPortSetFrm::PortScanBtn_Click() {
   if (scanning_) return;
   scanning_ = true;
   QPointer<ComPortSetFrm> self(this);
-  ScanPorts(State().PortApi, ComPortCbx, ScanProgressBar);
+  ScanPorts(State().PortApi, ComPortCbx, ScanProgressBar, State().poll.awaitedPort());
   if (!self) return;
   scanning_ = false;
   ComPortCbx->setCurrentIndex(ComPortCbx->count() > 0 ? 0 : -1);
@@ -251,7 +306,8 @@ void ApplyComPortSetFrmText(ComPortSetFrm& f) {
   step([&] { f.ComPortLbl->setText(q(t.TxtComPort)); });
 }
 
-void ScanPorts(ComPortAPI& api, QComboBox* portList, QProgressBar* progressBar) {
+void ScanPorts(ComPortAPI& api, QComboBox* portList, QProgressBar* progressBar,
+               const std::optional<AwaitedPort>& awaited) {
   QPointer<QComboBox> list(portList);
   QPointer<QProgressBar> bar(progressBar);
   if (bar) bar->setMaximum(256);
@@ -259,7 +315,14 @@ void ScanPorts(ComPortAPI& api, QComboBox* portList, QProgressBar* progressBar) 
   for (int n = 1; n <= 256; ++n) {
     step([&] {
       if (bar) bar->setValue(n);
-      const std::int32_t r = api.CommOpen(n, "COM" + std::to_string(n), "baud=9600 parity=N data=8 stop=1");
+      const std::string name = "COM" + std::to_string(n);
+      const std::string settings = "baud=9600 parity=N data=8 stop=1";
+      // The port waiting for its device is probed on that device alone,
+      // once it is back, never on what its name maps to meanwhile.
+      const bool waits = awaited && awaited->portNo == n;
+      if (waits && awaited->now != RelinkOutcome::NotYet) return;
+      const std::int32_t r =
+          waits ? api.CommOpenAt(n, name, awaited->path, settings) : api.CommOpen(n, name, settings);
       // Listed when the system handed out the device, even if setting it up
       // failed; not when this program already holds it (-2).
       if (api.IsActivity(n) >= 1 && r != -2) {

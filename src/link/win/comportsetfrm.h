@@ -1,11 +1,15 @@
 // ComPortSetFrm: the port selection window. The user picks a serial port
 // (from all 256 names or from the ports an automatic scan found), confirms
 // the meter model and presses OK, which opens the port at the meter's line
-// settings, adds it to the port table and makes it the current port.
-// Shown modally at start-up and from the toolbar.
+// settings, adds it to the port table and makes it the current port. The
+// port that waits for the device it was linked by (polling/relink.h) is
+// reached through that device alone, by OK and by the scan, and keeps its
+// entry. Shown modally at start-up and from the toolbar.
 #pragma once
 #include <QDialog>
+#include <optional>
 
+#include "polling/relink.h"
 #include "ui/formwindow.h"
 
 class QComboBox;
@@ -57,8 +61,11 @@ void ApplyComPortSetFrmText(ComPortSetFrm& f);
 // the system lets the program open (a port this program already holds is
 // neither listed nor closed), and shows the progress in `progressBar`. No
 // byte is written and the port table is not touched. The event loop turns
-// between probes (without user input) so the progress shows.
-void ScanPorts(ComPortAPI& api, QComboBox* portList, QProgressBar* progressBar);
+// between probes (without user input) so the progress shows. The port
+// `awaited` (waiting for the device it was linked by) is probed on that
+// device, and only while it is back.
+void ScanPorts(ComPortAPI& api, QComboBox* portList, QProgressBar* progressBar,
+               const std::optional<AwaitedPort>& awaited);
 
 // Loads the window and shows it modally; returns when it is closed.
 void ShowComPortSetFrm();

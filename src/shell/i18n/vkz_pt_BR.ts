@@ -524,6 +524,24 @@ e depois saia da sessão e entre novamente.</translation>
         <source>The scan found no port to link: %1 stays linked.</source>
         <translation>A busca não encontrou nenhuma porta para conectar: %1 continua conectada.</translation>
     </message>
+    <message>
+        <source>%1 waits for its device %2, which has gone. No other device is opened in its place; the port opens again by itself when that device is back.</source>
+        <translation>%1 aguarda o seu dispositivo %2, que foi removido. Nenhum outro dispositivo é aberto no lugar dele; a porta é aberta novamente por si só quando esse dispositivo voltar.</translation>
+    </message>
+    <message>
+        <source>%1 waits for its device %2. Another device is there now, which is not opened; the port opens again by itself when its own device is back.</source>
+        <translation>%1 aguarda o seu dispositivo %2. Agora há outro dispositivo ali, que não é aberto; a porta é aberta novamente por si só quando o seu próprio dispositivo voltar.</translation>
+    </message>
+    <message>
+        <source>%1: its device %2 is back but cannot be opened yet; it is tried again at every poll tick.
+%3</source>
+        <translation>%1: o seu dispositivo %2 voltou, mas ainda não pode ser aberto; nova tentativa a cada ciclo de consulta.
+%3</translation>
+    </message>
+    <message>
+        <source>The scan found no port to link: %1 stays linked and waits for its device %2 to come back.</source>
+        <translation>A busca não encontrou nenhuma porta para conectar: %1 continua conectada e aguarda a volta do seu dispositivo %2.</translation>
+    </message>
 </context>
 <context>
     <name>Print</name>

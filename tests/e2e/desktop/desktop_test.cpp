@@ -14,7 +14,10 @@
 // The test waits only for the window manager: until every window shown is
 // mapped and framed, and the X server's account of it agrees with the
 // program's (each move or resize the program asked for has been done). A
-// bound of real time only ends a run that would otherwise hang.
+// bound of real time only ends a run that would otherwise hang: a minute
+// for one wait, two for all of a walk; a window manager that did not finish
+// once (one that has gone away) ends the walk, with what the program and
+// the X server had of each window, instead of failing every window after it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,13 +28,16 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWindow>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -68,8 +74,10 @@ namespace vkz {
 namespace {
 
 // How long the window manager may take at most to map, frame, move or size
-// the windows (real time): a guard that ends a run that would hang.
+// the windows (real time), once and over a whole walk: guards that end a
+// run that would hang.
 constexpr int kWindowManagerGuardMs = 60000;
+constexpr int kWalkGuardMs = 120000;
 
 struct Language {
   const char* name;
@@ -126,40 +134,99 @@ bool agrees(const QWidget* t, const Seen& s) {
          near(s.ours.width(), theirs.width()) && near(s.ours.height(), theirs.height());
 }
 
-// Turns the event loop until the window manager has done with every window
-// shown: through a barrier of the window manager (every request before it
-// done) and the program's handling of what came back, twice with nothing
-// changed and every window as the program has it. False when that did not
-// come within the guard.
-bool windowManagerDone() {
-  QDeadlineTimer guard(kWindowManagerGuardMs);
-  std::vector<std::pair<const QWidget*, Seen>> last;
-  for (;;) {
-    if (!test::xWindowManagerBarrier(static_cast<int>(std::max<qint64>(1, guard.remainingTime()))))
-      return false;
-    test::settleEvents();
-    std::vector<std::pair<const QWidget*, Seen>> now;
-    bool all = true;
-    for (const QWidget* t : shownWindows()) {
-      now.emplace_back(t, seen(t));
-      all = all && agrees(t, now.back().second);
-    }
-    if (all && now == last) return true;
-    if (guard.hasExpired()) return false;
-    last = std::move(now);
-  }
+QString marginsText(const QMargins& m) {
+  return QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
 }
 
-// Turns the event loop until `done` holds and the window manager has done
-// with every window shown; false when that did not come within the guard.
-bool untilWindowManager(const std::function<bool()>& done) {
-  QDeadlineTimer guard(kWindowManagerGuardMs);
-  while (!done()) {
-    if (guard.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
-  return windowManagerDone();
+// A window as the program and the X server have it, for a failure.
+QString seenText(const QWidget* t, const Seen& s, int notifies) {
+  QString x = QStringLiteral("none");
+  if (s.x)
+    x = rectText(s.x->client) + (s.x->viewable ? QString() : QStringLiteral(" unmapped")) +
+        (s.x->frame ? QStringLiteral(", frame ") + marginsText(*s.x->frame) : QStringLiteral(", no frame"));
+  return t->objectName() + QStringLiteral(": the program's ") + rectText(s.ours) +
+         QStringLiteral(" (frame ") + marginsText(s.frame) + QStringLiteral("), the X server's ") + x +
+         QStringLiteral(" at scale ") + QString::number(t->windowHandle()->devicePixelRatio()) +
+         QStringLiteral(", ") + QString::number(notifies) +
+         QStringLiteral(" configure notices while waiting");
 }
+
+// The waits of one walk for the window manager: each within its guard, all
+// of them within the walk's, and none after one has failed (the rest of the
+// walk would only wait out the guard again, window after window); none in
+// any walk once the window manager has not answered.
+class WindowManagerWaits {
+ public:
+  // Turns the event loop until the window manager has done with every
+  // window shown: through a barrier of the window manager (every request
+  // before it done) and the program's handling of what came back, twice
+  // with nothing changed and every window as the program has it. False,
+  // with what was seen last in `why`, when that did not come within the
+  // guard; at once (and `why` empty) once a wait has failed.
+  bool done(QString& why) {
+    why.clear();
+    if (failed_) return false;
+    if (silent_) {
+      why = QStringLiteral("the window manager stopped answering in an earlier walk");
+      return fail();
+    }
+    QDeadlineTimer guard(std::min<qint64>(kWindowManagerGuardMs, walk_.remainingTime()));
+    std::vector<std::pair<const QWidget*, Seen>> last;
+    std::map<const QWidget*, int> notifiesBefore;
+    for (const QWidget* t : shownWindows()) notifiesBefore[t] = test::xConfigureNotifies(t);
+    for (;;) {
+      if (!test::xWindowManagerBarrier(static_cast<int>(std::max<qint64>(1, guard.remainingTime())))) {
+        why = QStringLiteral("the window manager did not answer within the guard (has it gone?)");
+        silent_ = true;
+        return fail();
+      }
+      test::settleEvents();
+      std::vector<std::pair<const QWidget*, Seen>> now;
+      bool all = true;
+      for (const QWidget* t : shownWindows()) {
+        now.emplace_back(t, seen(t));
+        all = all && agrees(t, now.back().second);
+      }
+      if (all && now == last) return true;
+      if (guard.hasExpired()) {
+        for (const auto& [t, s] : now)
+          why += QStringLiteral("\n  ") + (agrees(t, s) ? QString() : QStringLiteral("disagrees: ")) +
+                 seenText(t, s, test::xConfigureNotifies(t) - notifiesBefore[t]);
+        return fail();
+      }
+      last = std::move(now);
+    }
+  }
+
+  // Turns the event loop until `done` holds and the window manager has done
+  // with every window shown, as above.
+  bool until(const std::function<bool()>& done, QString& why) {
+    why.clear();
+    if (failed_) return false;
+    QDeadlineTimer guard(std::min<qint64>(kWindowManagerGuardMs, walk_.remainingTime()));
+    while (!done()) {
+      if (guard.hasExpired()) {
+        why = QStringLiteral("the window manager did not do what was asked within the guard");
+        return fail();
+      }
+      QCoreApplication::processEvents();
+      QThread::msleep(2);
+    }
+    return this->done(why);
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+  QDeadlineTimer walk_{kWalkGuardMs};
+  bool failed_ = false;
+  // A window manager that did not answer is gone for every walk after it.
+  static inline bool silent_ = false;
+};
 
 class Desktop : public ::testing::TestWithParam<Language> {
  protected:
@@ -173,10 +240,14 @@ class Desktop : public ::testing::TestWithParam<Language> {
   // server tells it; the main window's status bar on the screen; the window
   // in front in the client area with its title bar and buttons in sight;
   // and every control of every window in sight or a scroll away in it, out
-  // from under the setting panel. Each fault is told once.
+  // from under the setting panel. Each fault is told once; once the window
+  // manager has not finished with the windows, nothing more is looked at.
   void expectOnTheScreen(const QString& state) {
     const std::string at = state.toStdString();
-    ASSERT_TRUE(windowManagerDone()) << at << ": the window manager did not finish with the windows";
+    if (wm_.failed()) return;
+    QString why;
+    ASSERT_TRUE(wm_.done(why)) << at << ": the window manager did not finish with the windows: "
+                               << why.toStdString();
     const QRect work = test::xWorkArea();
     for (QWidget* t : shownWindows()) {
       const std::optional<test::XWindowState> x = test::xWindowState(t);
@@ -248,6 +319,7 @@ class Desktop : public ::testing::TestWithParam<Language> {
   QTemporaryDir tmp_;
   std::unique_ptr<DownloadRoad> road_;
   std::set<QString> told_;
+  WindowManagerWaits wm_;
 };
 
 TEST_P(Desktop, TheMainWindowOpensWholeWithItsFrameAndStatusBar) {
@@ -262,7 +334,14 @@ TEST_P(Desktop, TheMainWindowOpensWholeWithItsFrameAndStatusBar) {
   StartMainWindow();
   QPointer<Panel> panel = ThePanel();
   ASSERT_NE(panel, nullptr);
+  // Gone at the end whatever failed, so the next walk finds no window of
+  // this one.
+  const auto closeMainWindow = qScopeGuard([&] {
+    delete panel.data();
+    test::settleEvents();
+  });
   expectOnTheScreen(QStringLiteral("main window as it opens"));
+  if (HasFatalFailure()) return;
   // As tall as it opens on a screen of this size, frame included: no room
   // lost to a frame counted twice.
   const std::optional<test::XWindowState> x = test::xWindowState(panel);
@@ -274,10 +353,9 @@ TEST_P(Desktop, TheMainWindowOpensWholeWithItsFrameAndStatusBar) {
   // The window manager's maximise (as a double click on the title bar asks
   // it) is the user's: the window stays maximised, its status bar in sight.
   panel->windowHandle()->setWindowStates(Qt::WindowMaximized);
-  ASSERT_TRUE(untilWindowManager([&] { return panel->isMaximized(); }));
+  QString why;
+  ASSERT_TRUE(wm_.until([&] { return panel->isMaximized(); }, why)) << why.toStdString();
   expectOnTheScreen(QStringLiteral("main window maximised by the window manager"));
-  delete panel.data();
-  test::settleEvents();
 }
 
 // The memory list; the first measurement downloaded into the data list with

@@ -2,12 +2,15 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,7 +30,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name),
                             nullptr),
       &std::free);
-  return r ? r->atom : XCB_ATOM_NONE;
+  return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The 32-bit numbers of property `name` of `window` (empty when unset).
@@ -44,6 +47,29 @@ std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, const 
 
 xcb_window_t rootOf(xcb_connection_t* c) {
   return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// Counts the ConfigureNotify events of every window as the program takes
+// them from the X server.
+class ConfigureCounter final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
+      ++counts[reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window];
+    return false;
+  }
+  std::map<xcb_window_t, int> counts;
+};
+
+ConfigureCounter& configureCounter() {
+  static ConfigureCounter* counter = [] {
+    auto* c = new ConfigureCounter;
+    QCoreApplication::instance()->installNativeEventFilter(c);
+    return c;
+  }();
+  return *counter;
 }
 
 }  // namespace
@@ -74,6 +100,7 @@ std::optional<XWindowState> xWindowState(const QWidget* w) {
 bool xWindowManagerBarrier(int guardMs) {
   xcb_connection_t* c = connection();
   if (!c) return false;
+  configureCounter();
   const xcb_window_t root = rootOf(c);
   static xcb_window_t probe = XCB_WINDOW_NONE;
   if (probe == XCB_WINDOW_NONE) {
@@ -94,9 +121,17 @@ bool xWindowManagerBarrier(int guardMs) {
   QDeadlineTimer guard(guardMs);
   while (cardinals(c, probe, "_NET_FRAME_EXTENTS", 4).size() != 4) {
     if (guard.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
   }
   return true;
+}
+
+int xConfigureNotifies(const QWidget* w) {
+  if (!connection() || !w || !w->windowHandle()) return 0;
+  const auto& counts = configureCounter().counts;
+  const auto it = counts.find(static_cast<xcb_window_t>(w->winId()));
+  return it == counts.end() ? 0 : it->second;
 }
 
 QRect xWorkArea() {

@@ -29,8 +29,15 @@ std::optional<XWindowState> xWindowState(const QWidget* w);
 // waits, turning the event loop, until it has answered. The window manager
 // handles what it is asked in order, so by then it has done every move,
 // resize and map the program asked for before. False when no answer came
-// within `guardMs` of real time.
+// within `guardMs` of real time. It waits without spinning: a window
+// manager that never answers costs the machine next to nothing.
 bool xWindowManagerBarrier(int guardMs);
+
+// How many times the X server told the program that top-level window `w`
+// was moved or resized (ConfigureNotify, the window manager's own notices
+// included) since the first barrier: a window that the program and the
+// window manager keep resizing shows as a count that keeps growing.
+int xConfigureNotifies(const QWidget* w);
 
 // The work area the window manager gives windows (its first desktop's), in
 // the screen's pixels; the root window when it gives none.

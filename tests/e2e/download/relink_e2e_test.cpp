@@ -3,16 +3,19 @@
 // run links it. Stopping the emulator takes its com/COM1 entry with it, as
 // pulling out an adapter takes its device; COM1's default device is then a
 // second pseudo-terminal the test watches, standing as the machine's first
-// serial port, which must never hear from the program.
+// serial port, which the program must never open nor write to.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <memory>
@@ -22,11 +25,13 @@
 
 #include "link/comname.h"
 #include "link/frames.h"
+#include "link/win/comportsetfrm.h"
 #include "shell/win/panel.h"
 #include "state/programstate.h"
 #include "support/common/download_road.h"
 #include "support/common/log_capture.h"
 #include "ui/flexgrid.h"
+#include "ui/formregistry.h"
 #include "ui/msgbox.h"
 #include "unit/link/testpty.h"
 
@@ -38,13 +43,19 @@ class Relink : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp_.isValid());
     ASSERT_TRUE(standIn_.ok());
+    // Every open of COM1's default device is seen.
+    opens_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(opens_, standIn_.slave().c_str(), IN_OPEN), 0);
     road_ = std::make_unique<DownloadRoad>(true);
     ASSERT_TRUE(road_->start(tmp_.path().toStdString()));
     setComDefaultDevices([this](int n) { return n == 1 ? standIn_.slave() : std::string(); });
     link_ = road_->meter.linkPath();
     ASSERT_TRUE(road_->until([&] { return listed() == 1; }));
   }
-  void TearDown() override { road_.reset(); }
+  void TearDown() override {
+    road_.reset();
+    if (opens_ >= 0) ::close(opens_);
+  }
 
   Panel* panel() const { return road_->panel; }
   int listed() const { return panel()->ControlListView->count(); }
@@ -67,8 +78,26 @@ class Relink : public ::testing::Test {
     });
   }
 
+  // Whether COM1's default device was opened since the last call.
+  bool standInOpened() const {
+    inotify_event events[16];
+    bool opened = false;
+    while (::read(opens_, events, sizeof events) > 0) opened = true;
+    return opened;
+  }
+  // The port window: `port` chosen ("COM  n"; 0 for what a scan left) and OK.
+  void okInPortWindow(int port, bool scan = false) {
+    ComPortSetFrm* f = FormRegistry::get<ComPortSetFrm>();
+    if (scan) f->PortScanBtn->click();
+    if (port > 0) f->ComPortCbx->setCurrentIndex(port - 1);
+    f->LinkBtn->click();
+    EXPECT_EQ(FormRegistry::find<ComPortSetFrm>(), nullptr);
+  }
+  QString lastMessage() const { return road_->messages().isEmpty() ? QString() : road_->messages().back(); }
+
   QTemporaryDir tmp_;
   vkztest::TestPty standIn_;  // COM1's default device
+  int opens_ = -1;
   std::unique_ptr<DownloadRoad> road_;
   std::string link_;
 };
@@ -133,6 +162,7 @@ TEST_F(Relink, LostPortStaysClosedAndComesBackOnlyAsTheDeviceItWas) {
     QCoreApplication::processEvents();
   EXPECT_EQ(panel()->TotalSizeNumLbl->text(), QStringLiteral("4194304"));
   EXPECT_TRUE(standIn_.drain().empty());
+  EXPECT_FALSE(standInOpened());
 }
 
 TEST_F(Relink, TwentyRelinksTakeNoEntryOfThePortTable) {
@@ -146,6 +176,7 @@ TEST_F(Relink, TwentyRelinksTakeNoEntryOfThePortTable) {
   EXPECT_EQ(listed(), 1);
   EXPECT_TRUE(road_->messages().isEmpty());
   EXPECT_TRUE(standIn_.drain().empty());
+  EXPECT_FALSE(standInOpened());
 }
 
 // The meter unplugged in the middle of a download and plugged in again half
@@ -187,6 +218,88 @@ TEST_F(Relink, DownloadGoesOnToEveryRowAfterAnUnplugOfHalfAMinute) {
   EXPECT_EQ(road_->messages(), listed);
   EXPECT_FALSE(log.matching("its port is open again").empty());
   EXPECT_FALSE(log.matching("read on the line thread").empty());
+}
+
+// The port window while COM1 waits for its device: OK on "COM  1", Auto
+// Scan then OK, and OK with a com/COM1 of the user's own that leads to
+// nothing reach COM1 only through the device it was linked by. COM1's
+// default device is never opened, the box says the device has gone, and
+// COM1 goes on waiting; once the meter is back on com/COM1 they open COM1
+// there, and it is polled again. A port never linked still opens on its
+// default device, and ends the wait.
+TEST_F(Relink, PortWindowReachesTheWaitingPortOnlyThroughItsOwnDevice) {
+  test::LogCapture log({LogArea::Poll});
+  ASSERT_TRUE(unplug());
+  const QString gone = QString::fromStdString("COM1 waits for its device " + link_ + ", which has gone.");
+  okInPortWindow(1);
+  EXPECT_TRUE(lastMessage().startsWith(gone)) << lastMessage().toStdString();
+  okInPortWindow(0, true);
+  EXPECT_EQ(lastMessage(),
+            QString::fromStdString("The scan found no port to link: COM1 stays linked and waits "
+                                   "for its device " +
+                                   link_ + " to come back."));
+  ASSERT_EQ(::symlink((tmp_.path().toStdString() + "/nowhere").c_str(), link_.c_str()), 0);
+  okInPortWindow(1);
+  EXPECT_TRUE(lastMessage().startsWith(gone)) << lastMessage().toStdString();
+  ASSERT_EQ(::unlink(link_.c_str()), 0);
+  EXPECT_EQ(road_->messages().size(), 3);
+  for (int i = 0; i < 5; ++i) panel()->Timer1_Timer();
+  EXPECT_EQ(State().link.PortCount, 1);
+  EXPECT_EQ(State().PortApi.IsOpen(1), 0);
+  EXPECT_TRUE(State().poll.awaitedPort().has_value());
+  EXPECT_EQ(panel()->statusPanelText(2), QStringLiteral("Disconnection"));
+  EXPECT_FALSE(standInOpened());
+  EXPECT_TRUE(standIn_.drain().empty());
+
+  // Back, but still held by another program: OK says so, and the port is
+  // tried again until it opens.
+  ASSERT_TRUE(road_->meter.start(link_));
+  {
+    const int holder = ::open(link_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    okInPortWindow(1);
+    EXPECT_TRUE(lastMessage().startsWith(
+        QString::fromStdString("COM1: its device " + link_ +
+                               " is back but cannot be opened yet; it is tried again at every poll tick.")))
+        << lastMessage().toStdString();
+    EXPECT_EQ(State().PortApi.IsOpen(1), 0);
+    ::close(holder);
+  }
+  // Let go: the scan lists COM1, probed on its own device, and OK opens it
+  // there again in its own entry.
+  ComPortSetFrm* f = FormRegistry::get<ComPortSetFrm>();
+  f->PortScanBtn->click();
+  EXPECT_EQ(f->ComPortCbx->count(), 1);
+  EXPECT_EQ(f->ComPortCbx->currentText(), QStringLiteral("COM  1"));
+  f->LinkBtn->click();
+  EXPECT_EQ(State().PortApi.IsOpen(1), -1);
+  EXPECT_EQ(State().PortApi.DevicePath(1), link_);
+  ASSERT_TRUE(pollTicksAnswered(6));
+  EXPECT_EQ(panel()->statusPanelText(2), QStringLiteral("Connection"));
+  EXPECT_EQ(State().link.PortCount, 1);
+  EXPECT_EQ(listed(), 1);
+  EXPECT_EQ(road_->messages().size(), 4);
+  EXPECT_TRUE(log.matching("no longer waited for").empty());
+  EXPECT_FALSE(standInOpened());
+  EXPECT_TRUE(standIn_.drain().empty());
+
+  // COM2, never linked: opened on what its name maps to, and COM1 is no
+  // longer waited for.
+  vkztest::TestPty com2;
+  setComDefaultDevices([&](int n) {
+    return n == 1 ? standIn_.slave() : n == 2 ? com2.slave() : std::string();
+  });
+  ASSERT_TRUE(unplug());
+  okInPortWindow(2);
+  EXPECT_EQ(State().PortApi.IsOpen(2), -1);
+  EXPECT_EQ(State().PortApi.DevicePath(2), com2.slave());
+  EXPECT_EQ(State().link.CurPort, 2);
+  panel()->Timer1_Timer();
+  EXPECT_FALSE(State().poll.awaitedPort().has_value());
+  EXPECT_EQ(log.matching("COM1: no longer waited for").size(), 1u);
+  EXPECT_FALSE(standInOpened());
+  setComDefaultDevices([this](int n) { return n == 1 ? standIn_.slave() : std::string(); });
 }
 
 }  // namespace

@@ -625,8 +625,13 @@ void adapterAt(const std::string& root, const std::string& device, const std::st
 // the link stays lost and the log names what is there; the meter's adapter
 // back under the name is opened again.
 TEST_F(LinkedLoop, AnotherDeviceUnderTheNameOfTheOneThatWentIsNotOpened) {
-  const std::string node = dir.path() + "/ttyUSB0", tree = dir.path() + "/sys";
-  std::filesystem::create_symlink(pty.slave(), node);
+  // The port's path leads to the same node whichever pseudo-terminal stands
+  // behind it (the system may hand the other adapter's another number), as
+  // /dev/ttyUSB0 stays /dev/ttyUSB0 for whichever adapter takes it.
+  const std::string node = dir.path() + "/ttyUSB0", device = dir.path() + "/device",
+                    tree = dir.path() + "/sys";
+  std::filesystem::create_symlink(pty.slave(), device);
+  std::filesystem::create_symlink(device, node);
   setDeviceTreeRoot(tree);
   adapterAt(tree, pty.slave(), "A12");
   State().PortApi.CommClose(1);
@@ -642,8 +647,8 @@ TEST_F(LinkedLoop, AnotherDeviceUnderTheNameOfTheOneThatWentIsNotOpened) {
   ASSERT_EQ(State().PortApi.IsOpen(1), 0);
 
   vkztest::TestPty other;
-  std::filesystem::remove(node);
-  std::filesystem::create_symlink(other.slave(), node);
+  std::filesystem::remove(device);
+  std::filesystem::create_symlink(other.slave(), device);
   adapterAt(tree, other.slave(), "B34");
   for (int i = 0; i < 3; ++i) poll().tick1();
   EXPECT_EQ(State().PortApi.IsOpen(1), 0);
@@ -651,10 +656,23 @@ TEST_F(LinkedLoop, AnotherDeviceUnderTheNameOfTheOneThatWentIsNotOpened) {
   EXPECT_EQ(view.status[2], "Disconnection");
   EXPECT_TRUE(other.drain().empty());
   EXPECT_EQ(log.matching("is now another device (usb 1a86:7523 serial B34").size(), 1u);
+  // The user's OK on COM1 meanwhile asks the same and opens nothing.
+  std::optional<AwaitedPort> awaited = poll().awaitedPort();
+  ASSERT_TRUE(awaited.has_value());
+  EXPECT_EQ(awaited->portNo, 1);
+  EXPECT_EQ(awaited->path, node);
+  EXPECT_EQ(awaited->now, RelinkOutcome::Other);
+  EXPECT_EQ(poll().relinkAwaitedPort(), RelinkOutcome::Other);
+  EXPECT_EQ(State().PortApi.IsOpen(1), 0);
+  EXPECT_TRUE(other.drain().empty());
 
   adapterAt(tree, other.slave(), "A12");  // the meter's adapter back under the name
+  awaited = poll().awaitedPort();
+  ASSERT_TRUE(awaited.has_value());
+  EXPECT_EQ(awaited->now, RelinkOutcome::NotYet);
   poll().tick1();
   EXPECT_EQ(State().PortApi.IsOpen(1), -1);
+  EXPECT_FALSE(poll().awaitedPort().has_value());
   setComDefaultDevices(nullptr);
 }
 
