@@ -9,8 +9,8 @@
 
 namespace vkz {
 
-// The event-loop turn used by the serial read and write and by the wait
-// loop (QCoreApplication::processEvents in the program).
+// The event-loop turn used by the serial read and write
+// (QCoreApplication::processEvents in the program, without the user's input).
 void setEventPump(std::function<void()> pump);
 // Turns the event loop once through the installed pump, if any.
 void pumpEvents();

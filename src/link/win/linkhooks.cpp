@@ -15,7 +15,11 @@ void installLinkMessageHook() {
 }
 
 void installLinkHooks() {
-  setEventPump([] { QCoreApplication::processEvents(); });
+  // The turns a read or a write of the port makes (often inside the poll
+  // engine's step) paint and run timers, but leave the user's clicks and
+  // keys for the main loop: a click there could open a dialog whose own
+  // loop would hold the engine's step until the user closed it.
+  setEventPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
   installLinkMessageHook();
 }
 
