@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/protocol.h"
 #include "link/porttable.h"
 #include "unit/link/testpty.h"
 
@@ -127,15 +128,10 @@ TEST(ReplyParser, KeepsItsPlaceBetweenCalls) {
   }
 }
 
-// A reply frame around `payload`, its checksum right.
+// A reply frame around `payload`, its checksum right (as the meter
+// emulator builds it).
 std::vector<std::uint8_t> replyFrame(std::uint8_t code, const std::vector<std::uint8_t>& payload) {
-  std::vector<std::uint8_t> f{0x03, code, static_cast<std::uint8_t>(payload.size() >> 8),
-                              static_cast<std::uint8_t>(payload.size() & 0xFF)};
-  f.insert(f.end(), payload.begin(), payload.end());
-  std::uint8_t x = 0;
-  for (std::size_t i = 1; i < f.size(); ++i) x ^= f[i];
-  f.push_back(x);
-  return f;
+  return emu::makeReply(code, payload);
 }
 
 // Eighty bytes as a data block's, holding false starts as logged levels
