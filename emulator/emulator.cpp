@@ -670,7 +670,7 @@ void Emulator::respond(const Request& r, SteadyClock::time_point now, std::vecto
   if (sent_.size() >= kLogLimit) sent_.erase(sent_.begin(), sent_.begin() + kLogLimit / 2);
   // A lost reply is lost with its copy.
   h.duplicate = h.duplicate && !h.drop;
-  sent_.push_back({now, r.code, reply, h.drop, {}, ++sentSeq_, h.duplicate});
+  sent_.push_back({now, r.code, reply, h.drop, {}, ++sentSeq_, h.duplicate, {}, h.corrupt});
   if (trace_ && (h.drop || h.duplicate || h.corrupt || h.resend || h.fail || h.delayed))
     trace.push_back(faultLine(r, now, h));
   if (h.drop) return;

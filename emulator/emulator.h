@@ -108,6 +108,7 @@ struct SentReply {
   std::uint64_t seq = 0;                  // its number among the replies sent
   bool duplicated = false;                // sent twice (Fault::Duplicate)
   SteadyClock::time_point copyWritten{};  // when the copy's last byte went to the line
+  bool corrupted = false;                 // its checksum byte made wrong (Fault::CorruptChecksum)
 };
 
 // How generateMeasurements() fills the memory.

@@ -55,8 +55,9 @@
 // Then the meters that answer twice, lose answers or go away, on the paced
 // line, each downloaded --runs times, every run printed
 // (seconds, rows wrong, rows missing, rows kept, block requests, block
-// replies the meter doubled and lost, whether the label says "Load
-// Complete", the message boxes shown) and the worst of the runs:
+// replies the meter doubled and lost, replies of any kind it corrupted,
+// whether the label says "Load Complete", the message boxes shown) and the
+// worst of the runs:
 //   - 300 records, the first block reply doubled, one block reply in 25
 //     lost;
 //   - 300 records, every 4th block reply doubled, every 6th lost;
@@ -67,7 +68,10 @@
 //     gets;
 //   - 300 records, the meter unplugged for 30 s once 100 rows show, then
 //     back on the same link (on the program's own clock, as the tests run
-//     it, so the 30 s pass at once): does the download go on to every row.
+//     it, so the 30 s pass at once): does the download go on to every row;
+//   - 300 records with three alike blocks (records 101 to 130), every 2nd
+//     block reply corrupted (its checksum wrong), and every 5th reply of any
+//     kind corrupted: does the download go on to every row.
 // --fault-scenarios runs these alone.
 //
 // With --repaint MS the record table is painted whole every MS milliseconds
@@ -635,6 +639,7 @@ struct Outcome {
   int wrong = 0, missing = 0, kept = 0;
   long requests = 0;           // data-block requests the meter had
   long doubled = 0, lost = 0;  // block replies it sent twice, and lost
+  long corrupted = 0;          // replies of any kind it sent with a wrong checksum
   bool ended = false, loadComplete = false;
   QString message;  // the message boxes shown from the click on
   // Every kept row right; rows dropped only with a message and never under
@@ -721,11 +726,13 @@ Outcome faultOnce(Watch& watch, const FaultCase& c) {
   countRows(road, o.wrong, o.missing);
   o.kept = static_cast<int>(road.recordRows().size());
   o.requests = static_cast<long>(road.meter.requestCount(0x12));
-  for (const vkz::emu::SentReply& r : road.meter.replies())
+  for (const vkz::emu::SentReply& r : road.meter.replies()) {
     if (r.code == 0x12) {
       o.doubled += r.duplicated ? 1 : 0;
       o.lost += r.dropped ? 1 : 0;
     }
+    o.corrupted += r.corrupted && !r.dropped ? 1 : 0;
+  }
   o.loadComplete =
       road.panel->MemoryMessageLbl->text() == QString::fromStdString(vkz::State().texts.TxtLoadComplete);
   o.message = road.messages().mid(shown).join(QStringLiteral(" | "));
@@ -733,9 +740,9 @@ Outcome faultOnce(Watch& watch, const FaultCase& c) {
 }
 
 void printOutcome(const char* label, const Outcome& o, const FaultCase& c) {
-  std::printf("%-6s %8.2f %6d %7d %5d %8ld %7ld %4ld  %-13s %s%s\n", label, o.seconds, o.wrong, o.missing,
-              o.kept, o.requests, o.doubled, o.lost, o.loadComplete ? "Load Complete" : "-",
-              o.message.isEmpty() ? "-" : qPrintable(o.message),
+  std::printf("%-6s %8.2f %6d %7d %5d %8ld %7ld %4ld %7ld  %-13s %s%s\n", label, o.seconds, o.wrong,
+              o.missing, o.kept, o.requests, o.doubled, o.lost, o.corrupted,
+              o.loadComplete ? "Load Complete" : "-", o.message.isEmpty() ? "-" : qPrintable(o.message),
               o.right(c) ? "" : (o.ended ? "  WRONG" : "  NEVER ENDED"));
 }
 
@@ -749,6 +756,9 @@ std::vector<FaultCase> faultCases() {
   // A pause in the middle: records 101 to 200 alike, ten whole blocks.
   std::vector<vkz::emu::Record> paused = vkz::emu::generateRecords(7, 300);
   std::fill(paused.begin() + 100, paused.begin() + 200, vkz::emu::Record::make(0, 0, 0, 0, true));
+  // A short pause: records 101 to 130 alike, three whole blocks.
+  std::vector<vkz::emu::Record> threeAlike = vkz::emu::generateRecords(11, 300);
+  std::fill(threeAlike.begin() + 100, threeAlike.begin() + 130, vkz::emu::Record::make(0, 0, 0, 0, true));
   return {
       {"first block reply doubled, 1 in 25 lost", varied,
        [](vkz::emu::Emulator& m) {
@@ -770,6 +780,13 @@ std::vector<FaultCase> faultCases() {
       {"paused span (records 101-200 alike), 1 in 20 doubled", paused,
        [](vkz::emu::Emulator& m) { m.addFault(FaultRule::everyNth(Fault::Duplicate, 0x12, 20)); }, 0, 201},
       {"unplugged 30 s mid-download, then back", varied, [](vkz::emu::Emulator&) {}, 30000, 300},
+      // Replies whose checksum fails: each costs only itself, so the
+      // download goes on to every row.
+      {"three alike blocks, every 2nd block reply corrupted", threeAlike,
+       [](vkz::emu::Emulator& m) { m.addFault(FaultRule::everyNth(Fault::CorruptChecksum, 0x12, 2)); }, 0,
+       300},
+      {"three alike blocks, every 5th reply corrupted", threeAlike,
+       [](vkz::emu::Emulator& m) { m.addFault(FaultRule::everyNth(Fault::CorruptChecksum, -1, 5)); }, 0, 300},
   };
 }
 
@@ -787,8 +804,8 @@ int faultScenarios(Watch& watch, int runs) {
     const FaultCase& c = cases[k];
     std::printf("\n%s (%zu records, paced line%s)\n", c.name, c.records.size(),
                 c.unplugMs > 0 ? "; on the program's own clock, the unplug passing at once" : "");
-    std::printf("%-6s %8s %6s %7s %5s %8s %7s %4s  %-13s %s\n", "", "seconds", "wrong", "missing", "kept",
-                "requests", "doubled", "lost", "label", "messages shown");
+    std::printf("%-6s %8s %6s %7s %5s %8s %7s %4s %7s  %-13s %s\n", "", "seconds", "wrong", "missing", "kept",
+                "requests", "doubled", "lost", "corrupt", "label", "messages shown");
     for (int i = 0; i < runs; ++i) {
       const Outcome o = faultOnce(watch, c);
       printOutcome("run", o, c);

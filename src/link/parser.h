@@ -34,9 +34,32 @@ struct ReplyFrame {
 // Advances `rec` over `buffer` (the port's receive buffer, whose index 0 is
 // the first byte of the frame being parsed). Returns 1 when a whole frame
 // with a correct checksum has just been delivered into `rec`; the buffer then
-// keeps only the bytes after the checksum. Returns 0 otherwise. A bad start
-// byte, a length above 540 or a wrong checksum empties the whole buffer.
-// At most one frame per call; never searches forward for the next 0x03.
+// keeps only the bytes after the checksum. Returns 0 otherwise. At most one
+// frame per call; a buffer of fewer than four bytes is left for later.
+//
+// One bad frame costs only itself. Where the front of the buffer begins no
+// frame (no start byte, a length above 540, a whole frame whose checksum is
+// wrong), it is dropped up to the next start byte where a frame may begin,
+// and that frame is parsed in the same call, so a good reply read together
+// with a bad one is kept:
+//   - past a frame whose checksum is wrong (its length bytes were most
+//     likely right: the next reply starts at its end), the first start byte
+//     begins the next frame, waited for if not all in yet;
+//   - within that frame's announced bytes, a start byte counts only where it
+//     begins a whole frame whose checksum holds. That finds the next reply
+//     where the corruption hit the length bytes and the frame announced more
+//     than it holds, while a false start in the damaged payload (a block's
+//     bytes often hold 0x03) is passed over at once instead of holding back
+//     the replies behind it until the bytes it announces have come;
+//   - past a byte that is no start byte, or a start byte whose length is
+//     over 540, the first start byte begins the next frame.
+// What remains: a false start inside damaged bytes whose checksum holds by
+// chance (about 1 in 256 of the whole ones) is delivered as a frame and
+// costs the reply it overlaps; the reply decoder's own checks of code and
+// length are the guard behind the parser there. Where the corruption hit
+// the start byte or the length bytes, a false start in what is left of the
+// damaged frame, or the frame announcing more than it holds, may cost the
+// reply behind it or hold it back until the announced bytes have come.
 int ParseReplyFrame(ReplyFrame& rec, std::vector<std::uint8_t>& buffer);
 
 // The whole size of the reply frame at the front of `buffer` (start byte to

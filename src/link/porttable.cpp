@@ -161,30 +161,40 @@ void ClearRecordTemplate(LinkState& l) {
 
 namespace {
 
-// Why the parser emptied a buffer that held no frame, read from the bytes it
-// had and the record it left.
-std::string dropReason(const std::vector<std::uint8_t>& bytes, const ReplyFrame& rec) {
-  if (bytes.empty() || bytes[0] != kReplyStart) return "no start byte";
-  if (rec.ReplyLength > kMaxReplyPayload) return "length " + std::to_string(rec.ReplyLength) + " over 540";
+// Why the parser dropped the bytes at the front of `buffer` (as it was
+// before the parser ran): the frame they began was no frame.
+std::string dropReason(const std::vector<std::uint8_t>& buffer) {
+  if (buffer.empty() || buffer[0] != kReplyStart) return "no start byte";
+  if (buffer.size() >= 4) {
+    const int length = buffer[2] << 8 | buffer[3];
+    if (length > kMaxReplyPayload) return "length " + std::to_string(length) + " over 540";
+  }
   return "wrong checksum";
 }
 
-// The parser with its log: each frame cut ("COM1 < 03 00 ...") and the
-// bytes it dropped. The buffer is copied only while vkz.link is on; the
-// parser only ever takes bytes from its front.
+// The parser with its log: the bytes it dropped as no frame ("COM1 dropped
+// 85 bytes (wrong checksum): 03 12 ..."), then the frame it cut behind them,
+// if any ("COM1 < 03 0E ..."). The buffer is copied only while vkz.link is
+// on; the parser only ever takes bytes from its front, a delivered frame
+// last.
 int parseLogged(PortEntry& e, std::vector<std::uint8_t>& buffer) {
   if (!logEnabled(LogArea::Link, LogLevel::Debug) && !logEnabled(LogArea::Link, LogLevel::Warning))
     return ParseReplyFrame(e.PortReply, buffer);
   const std::vector<std::uint8_t> before = buffer;
   const int delivered = ParseReplyFrame(e.PortReply, buffer);
   const std::size_t taken = before.size() - std::min(before.size(), buffer.size());
-  const std::span<const std::uint8_t> bytes(before.data(), taken);
-  if (delivered == 1) {
-    logWrite(LogArea::Link, LogLevel::Debug, e.PortName + " < " + hexBytes(bytes));
-  } else if (taken > 0) {
+  const std::size_t frame =
+      delivered == 1 ? std::min(taken, static_cast<std::size_t>(e.PortReply.ReplyLength) + 5) : 0;
+  const std::span<const std::uint8_t> dropped(before.data(), taken - frame);
+  if (!dropped.empty()) {
     logWrite(LogArea::Link, LogLevel::Warning,
-             e.PortName + " dropped " + std::to_string(taken) + " bytes (" + dropReason(before, e.PortReply) +
-                 "): " + hexBytes(bytes));
+             e.PortName + " dropped " + std::to_string(dropped.size()) + " bytes (" + dropReason(before) +
+                 "): " + hexBytes(dropped));
+  }
+  if (delivered == 1) {
+    logWrite(
+        LogArea::Link, LogLevel::Debug,
+        e.PortName + " < " + hexBytes(std::span<const std::uint8_t>(before.data() + dropped.size(), frame)));
   }
   return delivered;
 }

@@ -251,6 +251,12 @@ TEST_F(EmuPty, FaultsHitTheRequestsTheyName) {
   ASSERT_TRUE(bad);
   EXPECT_NE(makeReply(0x12, payload(*bad)).back(), bad->back());
   EXPECT_EQ(payload(*line.ask(cmd::ReadDataBlock, {0, 2})), blockPayload(emu_.measurement(1).records, 2));
+  // Its log tells the corrupted reply from the good one.
+  const std::vector<SentReply> sent = emu_.replies();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_TRUE(sent[sent.size() - 2].corrupted);
+  EXPECT_EQ(sent[sent.size() - 2].bytes, *bad);
+  EXPECT_FALSE(sent.back().corrupted);
 
   // A resend request instead of the acknowledgement; the write is not taken.
   emu_.resendNext(cmd::WriteScreens);

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "emulator/protocol.h"
 #include "link/porttable.h"
 #include "unit/link/testpty.h"
 
@@ -52,14 +56,24 @@ TEST(ReplyParser, CutsFramesAsTheyArrive) {
       {"in three pieces", {"03 00 00", "07 56 4B 5A", "20 34 31 38 5D"}, {0, 0, 1}, 0, 7, ""},
       {"two in one buffer", {std::string(kModelFrame) + frameHex(0x02, 7), ""}, {1, 1}, 2, 7, ""},
       {"followed by the start of the next", {std::string(kModelFrame) + "03 0F 00"}, {1}, 0, 7, "03 0F 00"},
-      {"garbage first costs the buffer", {std::string("55 ") + kModelFrame}, {0}, -1, -1, ""},
+      {"garbage first is passed over", {std::string("55 ") + kModelFrame}, {1}, 0, 7, ""},
+      // The start byte after the garbage is waited for; it turns out to
+      // begin no frame (its checksum is wrong), the model reply inside it
+      // does.
       {"garbage then a frame", {"55 03 00 00", kModelFrame}, {0, 1}, 0, 7, ""},
-      {"wrong checksum costs what follows too",
+      {"wrong checksum costs only itself",
        {std::string("03 00 00 07 56 4B 5A 20 34 31 38 5C ") + kModelFrame},
+       {1},
+       0,
+       7,
+       ""},
+      {"wrong checksum alone", {"03 00 00 07 56 4B 5A 20 34 31 38 5C"}, {0}, -1, -1, ""},
+      {"a frame partly in behind a wrong checksum waits",
+       {"03 01 00 01 0A 0B 03 00 00"},
        {0},
        -1,
        -1,
-       ""},
+       "03 00 00"},
       {"longest payload", {big}, {1}, 0x0E, 540, ""},
       {"one byte too long", {tooBig}, {0}, -1, -1, ""},
       {"length 0x8000", {"03 01 80 00 00 00 00"}, {0}, -1, -1, ""},
@@ -105,10 +119,116 @@ TEST(ReplyParser, KeepsItsPlaceBetweenCalls) {
 
   // A record left in an impossible state starts over instead of reading
   // outside the buffer.
-  rec.ReplyState = 4;
-  rec.ReplyPos = 500;
-  buf = hexBytes(kModelFrame);
-  EXPECT_EQ(ParseReplyFrame(rec, buf), 1);
+  for (const auto& [state, pos] : {std::pair{4, 500}, {4, 2}, {2, 3}, {5, 6}, {9, 0}}) {
+    rec.ReplyState = static_cast<std::uint8_t>(state);
+    rec.ReplyPos = static_cast<std::int16_t>(pos);
+    buf = hexBytes(kModelFrame);
+    EXPECT_EQ(ParseReplyFrame(rec, buf), 1) << state << " at " << pos;
+    EXPECT_EQ(rec.ReplyLength, 7);
+  }
+}
+
+// A reply frame around `payload`, its checksum right (as the meter
+// emulator builds it).
+std::vector<std::uint8_t> replyFrame(std::uint8_t code, const std::vector<std::uint8_t>& payload) {
+  return emu::makeReply(code, payload);
+}
+
+// Eighty bytes as a data block's, holding false starts as logged levels
+// do: one announcing 300 bytes (never whole here) at 10 (left out where
+// `openStart` is false), one whole with a wrong checksum at 20, one
+// announcing over 540 bytes at 27. Nothing else is a start byte.
+std::vector<std::uint8_t> blockPayload(bool openStart) {
+  std::vector<std::uint8_t> p;
+  for (int i = 0; i < 80; ++i) p.push_back(static_cast<std::uint8_t>(0x10 + i));
+  const auto put = [&p](std::size_t at, const std::string& hex) {
+    const auto b = hexBytes(hex);
+    std::copy(b.begin(), b.end(), p.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  if (openStart) put(10, "03 12 01 2C");
+  put(20, "03 12 00 02 AA BB CC");
+  put(27, "03 05 04 00");
+  return p;
+}
+
+// The frames cut from `bytes` read in the pieces `cuts` make (each the
+// index where a read ends), every frame as its code and payload.
+std::vector<std::vector<std::uint8_t>> cutInPieces(const std::vector<std::uint8_t>& bytes,
+                                                   const std::vector<std::size_t>& cuts,
+                                                   std::vector<std::uint8_t>& rest) {
+  ReplyFrame rec;
+  rest.clear();
+  std::vector<std::vector<std::uint8_t>> frames;
+  std::size_t from = 0;
+  for (const std::size_t to : cuts) {
+    rest.insert(rest.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    from = to;
+    while (ParseReplyFrame(rec, rest) == 1) {
+      std::vector<std::uint8_t> f{rec.ReplyCode};
+      f.insert(f.end(), rec.ReplyData.begin(), rec.ReplyData.begin() + rec.ReplyLength);
+      frames.push_back(std::move(f));
+    }
+  }
+  return frames;
+}
+
+// A reply hit on the line, then good ones, read at once, in two pieces at
+// every split point and byte by byte: the good replies are cut, each once,
+// in their order, and nothing is left over.
+TEST(ReplyParser, OneBadFrameCostsOnlyItself) {
+  const std::vector<std::uint8_t> block = replyFrame(0x12, blockPayload(true));
+  const std::vector<std::uint8_t> plainBlock = replyFrame(0x12, blockPayload(false));
+  const std::vector<std::uint8_t> header = replyFrame(0x0E, hexBytes("01 02 03 04 05 06 07 08"));
+  std::vector<std::uint8_t> longPayload;
+  for (int i = 0; i < 200; ++i) longPayload.push_back(static_cast<std::uint8_t>(0x40 + i % 0x30));
+  const std::vector<std::uint8_t> longBlock = replyFrame(0x12, longPayload);
+  // The block with byte `at` changed by `flip`.
+  const auto hit = [](std::vector<std::uint8_t> f, std::size_t at, std::uint8_t flip) {
+    f[at] ^= flip;
+    return f;
+  };
+  const auto join = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bad;
+    std::vector<std::vector<std::uint8_t>> good;
+  } const cases[] = {
+      {"checksum byte hit", hit(block, block.size() - 1, 0x01), {header}},
+      {"payload byte hit", hit(block, 44, 0x20), {header, block}},
+      // Announcing 64 of its 80 bytes: its tail holds no start byte.
+      {"length hit, announcing fewer bytes", hit(block, 3, 0x10), {header}},
+      // Announcing 208 bytes: the replies behind it fill them, and the
+      // first of them is found inside.
+      {"length hit, announcing more bytes", hit(block, 3, 0x80), {header, longBlock}},
+      {"length hit, over 540", hit(plainBlock, 2, 0x04), {header}},
+      {"start byte hit", hit(plainBlock, 0, 0x10), {header}},
+      {"two bad frames in a row", join({hit(block, 50, 0x01), hit(block, block.size() - 1, 0x80)}), {header}},
+      {"garbage", hexBytes("55 AA 10"), {header, block}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes = c.bad;
+    std::vector<std::vector<std::uint8_t>> want;
+    for (const auto& g : c.good) {
+      bytes.insert(bytes.end(), g.begin(), g.end());
+      want.emplace_back(g.begin() + 1, g.begin() + 2);
+      want.back().insert(want.back().end(), g.begin() + 4, g.end() - 1);
+    }
+    std::vector<std::uint8_t> rest;
+    std::vector<std::size_t> wrongAt;  // the split points where it went wrong
+    for (std::size_t split = 0; split <= bytes.size(); ++split)
+      if (cutInPieces(bytes, {split, bytes.size()}, rest) != want || !rest.empty()) wrongAt.push_back(split);
+    EXPECT_EQ(wrongAt, std::vector<std::size_t>{});
+    std::vector<std::size_t> eachByte;
+    for (std::size_t i = 1; i <= bytes.size(); ++i) eachByte.push_back(i);
+    EXPECT_EQ(cutInPieces(bytes, eachByte, rest), want) << "byte by byte";
+    EXPECT_TRUE(rest.empty());
+  }
 }
 
 TEST(RequestChecksum, XorsLengthCodeAndParameters) {

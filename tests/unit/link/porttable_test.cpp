@@ -207,20 +207,27 @@ TEST_F(PortTableTest, LinkLogShowsEachFrameCutAndWhatWasDropped) {
   e.PortName = "COM4";
   struct Case {
     const char* bytes;
-    const char* line;
+    std::vector<std::string> lines;
   } cases[] = {
-      {"03 00 00 07 56 4B 5A 20 34 31 38 5D", "COM4 < 03 00 00 07 56 4B 5A 20 34 31 38 5D"},
-      {"55 03 00 00", "COM4 dropped 4 bytes (no start byte): 55 03 00 00"},
-      {"03 01 00 01 0A 0B", "COM4 dropped 6 bytes (wrong checksum): 03 01 00 01 0A 0B"},
-      {"03 00 02 1D", "COM4 dropped 4 bytes (length 541 over 540): 03 00 02 1D"},
+      {"03 00 00 07 56 4B 5A 20 34 31 38 5D", {"COM4 < 03 00 00 07 56 4B 5A 20 34 31 38 5D"}},
+      {"55 AA 00 01", {"COM4 dropped 4 bytes (no start byte): 55 AA 00 01"}},
+      {"03 01 00 01 0A 0B", {"COM4 dropped 6 bytes (wrong checksum): 03 01 00 01 0A 0B"}},
+      {"03 00 02 1D", {"COM4 dropped 4 bytes (length 541 over 540): 03 00 02 1D"}},
+      // A reply behind a bad one is cut in the same call, and the log says
+      // what went where.
+      {"03 01 00 01 0A 0B 03 02 00 00 02",
+       {"COM4 dropped 6 bytes (wrong checksum): 03 01 00 01 0A 0B", "COM4 < 03 02 00 00 02"}},
+      {"55 03 02 00 00 02", {"COM4 dropped 1 bytes (no start byte): 55", "COM4 < 03 02 00 00 02"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     log.lines.clear();
     e.RxBuf = hexBytes(c.bytes);
     ParseCurrentPort(l);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].text, c.line);
+    std::vector<std::string> got;
+    for (const auto& line : log.lines) got.push_back(line.text);
+    EXPECT_EQ(got, c.lines);
+    EXPECT_TRUE(e.RxBuf.empty());
   }
   // Half a frame is waited for, not logged; a frame behind a frame stays.
   log.lines.clear();
