@@ -137,6 +137,7 @@ LineReader* ComPortAPI::StartReader(int port, std::vector<std::uint8_t> buffer, 
   if (!p.Opened || p.fd < 0) return nullptr;
   // Pieces an earlier reader left are the window thread's to take first.
   if (p.reader && p.reader->pending()) return nullptr;
+  EndReader(p);
   const int fd = p.fd;
   try {
     p.reader = std::make_unique<LineReader>(
