@@ -137,11 +137,13 @@ LineReader* ComPortAPI::StartReader(int port, std::vector<std::uint8_t> buffer, 
   if (!p.Opened || p.fd < 0) return nullptr;
   // Pieces an earlier reader left are the window thread's to take first.
   if (p.reader && p.reader->pending()) return nullptr;
+  EndReader(p);
   const int fd = p.fd;
   try {
     p.reader = std::make_unique<LineReader>(
         fd, Timing(port),
-        [this, fd](const std::vector<std::uint8_t>& bytes) { return WriteFromReader(fd, bytes); });
+        [this, fd](const std::vector<std::uint8_t>& bytes) { return WriteFromReader(fd, bytes); },
+        "COM" + std::to_string(port));
   } catch (const std::bad_alloc&) {
     p.reader.reset();
     return nullptr;
@@ -169,6 +171,14 @@ LineReader* ComPortAPI::Reader(int port) const {
 
 void ComPortAPI::DropReader(CommPort& port) {
   port.reader.reset();
+}
+
+void ComPortAPI::EndReader(CommPort& port) {
+  if (port.reader) {
+    port.reader->stop();
+    port.reader->forgetSent();
+  }
+  DropReader(port);
 }
 
 bool ComPortAPI::WriteFromReader(int fd, const std::vector<std::uint8_t>& bytes) {
@@ -392,7 +402,7 @@ std::int32_t ComPortAPI::CommSet(int port, const std::string& settings) {
 std::int32_t ComPortAPI::CommClose(int port) {
   if (!inRange(port)) return RecordRangeError("CommClose");
   CommPort& p = CommPorts[port];
-  DropReader(p);
+  EndReader(p);
   if (!p.Opened) return 0;
   const int fd = p.fd;
   // The descriptor is gone after close() whatever it reports, so the port
@@ -410,7 +420,7 @@ std::int32_t ComPortAPI::CommFlush(int port) {
   if (!inRange(port)) return RecordRangeError("CommFlush");
   CommPort& p = CommPorts[port];
   // What the reader read and not yet handed on is purged with the queues.
-  DropReader(p);
+  EndReader(p);
   if (p.fd < 0) return RecordApiError("CommFlush (PurgeComm)", EBADF);
   if (::tcflush(p.fd, TCIOFLUSH) != 0) return RecordApiError("CommFlush (PurgeComm)", errno);
   return 0;

@@ -211,6 +211,10 @@ class ComPortAPI {
   void CloseEveryPort();
   // Ends and forgets the port's line reader, with the pieces it holds.
   void DropReader(CommPort& port);
+  // The same while the program runs (the port closed or flushed, a new
+  // reader started): the requests the reader sent that nobody took go to
+  // the frame log first.
+  void EndReader(CommPort& port);
   // A frame written whole from the line reader's thread.
   bool WriteFromReader(int fd, const std::vector<std::uint8_t>& bytes);
   // Writes `bytes` to `fd` under the write lock, waiting for room in the

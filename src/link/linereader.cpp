@@ -8,6 +8,7 @@
 #include <csignal>
 #include <new>
 
+#include "base/log.h"
 #include "base/programclock.h"
 #include "link/timers.h"
 
@@ -48,8 +49,8 @@ void drain(int fd) {
 
 }  // namespace
 
-LineReader::LineReader(int fd, LineTiming timing, Writer writer)
-    : fd_(fd), timing_(timing), write_(std::move(writer)) {}
+LineReader::LineReader(int fd, LineTiming timing, Writer writer, std::string name)
+    : fd_(fd), timing_(timing), write_(std::move(writer)), name_(std::move(name)) {}
 
 LineReader::~LineReader() {
   stop();
@@ -146,28 +147,67 @@ bool LineReader::armed() const {
 
 bool LineReader::disarm() {
   std::optional<Arm> old;  // goes once the lock is free
-  std::unique_lock lock(mutex_);
-  waitJudged(lock);
-  old = std::move(arm_);
-  arm_.reset();
-  return !sent_.empty();
+  std::deque<Sent> unsent;
+  bool untaken = false;
+  {
+    std::unique_lock lock(mutex_);
+    waitJudged(lock);
+    old = std::move(arm_);
+    arm_.reset();
+    unsent.swap(unsent_);
+    untaken = !sent_.empty();
+  }
+  logRequests(unsent, false);
+  return untaken;
 }
 
 std::optional<std::vector<std::uint8_t>> LineReader::takeSent(std::uint64_t frame) {
-  std::unique_lock lock(mutex_);
-  waitJudged(lock);
-  if (sent_.empty() || sent_.front().frame != frame) return std::nullopt;
-  std::vector<std::uint8_t> bytes = std::move(sent_.front().bytes);
-  sent_.pop_front();
+  std::optional<std::vector<std::uint8_t>> bytes;
+  std::deque<Sent> unsent;
+  {
+    std::unique_lock lock(mutex_);
+    waitJudged(lock);
+    unsent.swap(unsent_);
+    if (!sent_.empty() && sent_.front().frame == frame) {
+      bytes = std::move(sent_.front().bytes);
+      sent_.pop_front();
+    }
+  }
+  logRequests(unsent, false);
   return bytes;
 }
 
 std::size_t LineReader::forgetSent() {
-  std::unique_lock lock(mutex_);
-  waitJudged(lock);
-  const std::size_t n = sent_.size();
-  sent_.clear();
-  return n;
+  std::deque<Sent> unsent;
+  std::deque<Sent> forgotten;
+  {
+    std::unique_lock lock(mutex_);
+    waitJudged(lock);
+    unsent.swap(unsent_);
+    forgotten.swap(sent_);
+  }
+  logRequests(unsent, false);
+  logRequests(forgotten, true);
+  return forgotten.size();
+}
+
+// The frame log of the requests this thread wrote itself, on the window
+// thread: one it sent is logged as it went out when the window thread
+// takes it for its frame (takeSent()); here the ones nobody took, and the
+// ones it could not write whole (the port's output queue full for its
+// bound, or the device gone).
+void LineReader::logRequests(const std::deque<Sent>& requests, bool written) const {
+  for (const Sent& r : requests) {
+    const std::string after = "after frame " + std::to_string(r.frame);
+    if (written)
+      logLazy(LogArea::Link, LogLevel::Debug, [&] {
+        return name_ + " > " + hexBytes(r.bytes) + " (sent by the line thread " + after + ", not taken)";
+      });
+    else
+      logLazy(LogArea::Link, LogLevel::Warning, [&] {
+        return name_ + " frame not sent by the line thread (" + after + "): " + hexBytes(r.bytes);
+      });
+  }
 }
 
 void LineReader::notify() {
@@ -210,7 +250,7 @@ void LineReader::judgeFrame() {
   // are answered again.
   bool sent = false;
   bool keep = false;
-  std::vector<std::uint8_t> request;
+  std::optional<std::vector<std::uint8_t>> request;  // a request it wrote, or tried to
   const auto settle = [&] {
     const std::lock_guard lock(mutex_);
     judging_ = false;
@@ -219,13 +259,13 @@ void LineReader::judgeFrame() {
       arm_->judge = std::move(judge);
     else
       arm_.reset();
-    if (sent) sent_.push_back({frame, std::move(request)});
+    if (request) (sent ? sent_ : unsent_).push_back({frame, std::move(*request)});
   };
   try {
     Answer a = judge(parser_);
     sent = a.verdict == Verdict::Send && write_(a.request);
     keep = a.verdict == Verdict::Pass || (sent && a.more);
-    if (sent) request = std::move(a.request);
+    if (a.verdict == Verdict::Send) request = std::move(a.request);
   } catch (...) {
     settle();  // the arm ends
     throw;

@@ -27,9 +27,15 @@
 //     be had, a judge that threw), which reaches the window thread as its
 //     last piece: a failed read.
 //
+// It logs nothing itself; the frame log (vkz.link) gets its requests from
+// the window thread, with their bytes: one it sent as the window thread
+// takes it (takeSent()) or forgets it untaken (forgetSent()), one it could
+// not write as the window thread next asks about them (takeSent(),
+// disarm(), forgetSent()).
+//
 // Its lock guards only the pieces, the frame count, the arm and the
-// requests sent; the judge runs and the request is written outside it, so
-// take() and pending() never wait for a write. The arm's questions (arm(),
+// requests sent or not written; the judge runs and the request is written
+// outside it, so take() and pending() never wait for a write. The arm's questions (arm(),
 // armed(), disarm(), takeSent(), forgetSent()) wait while a frame is in the
 // judge's hands, until its request has gone out or not: they answer for
 // every frame cut so far.
@@ -43,6 +49,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -77,8 +84,9 @@ class LineReader {
     int error = 0;
   };
 
-  // `timing`: the line's timing at the port's speed.
-  LineReader(int fd, LineTiming timing, Writer writer);
+  // `timing`: the line's timing at the port's speed; `name`: the port's
+  // name in the frame log ("COM1").
+  LineReader(int fd, LineTiming timing, Writer writer, std::string name = {});
   ~LineReader();  // stops the thread
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -108,13 +116,18 @@ class LineReader {
   // The oldest request sent not yet taken was sent for frame `frame`: it is
   // taken, and its bytes as they went out are given back.
   std::optional<std::vector<std::uint8_t>> takeSent(std::uint64_t frame);
-  // Forgets every request sent; returns how many were not taken.
+  // Forgets every request sent, each logged as it went out; returns how
+  // many were not taken.
   std::size_t forgetSent();
 
  private:
   struct Arm {
     std::uint64_t after = 0;
     Judge judge;
+  };
+  struct Sent {
+    std::uint64_t frame;  // the frame the request followed
+    std::vector<std::uint8_t> bytes;
   };
 
   // The thread's body: ends on a failure, which the window thread is told.
@@ -136,6 +149,9 @@ class LineReader {
   void judgeFrame();
   // With the lock held: waits until no frame is in the judge's hands.
   void waitJudged(std::unique_lock<std::mutex>& lock) const;
+  // On the window thread, the lock free: the frame log of requests this
+  // thread could not write (`written` false) or sent and nobody took.
+  void logRequests(const std::deque<Sent>& requests, bool written) const;
   void notify();  // with the lock held
   void wakeWindowThread();
   void queue(Piece piece);
@@ -146,6 +162,7 @@ class LineReader {
   const int fd_;
   const LineTiming timing_;
   const Writer write_;
+  const std::string name_;
   int wake_[2] = {-1, -1};  // the window thread's handle
   int halt_[2] = {-1, -1};  // wakes this thread to stop
   std::thread thread_;
@@ -159,12 +176,9 @@ class LineReader {
   bool notified_ = false;
   std::uint64_t cut_ = 0;
   std::optional<Arm> arm_;
-  bool judging_ = false;  // the arm's judge is out of arm_, with this thread
-  struct Sent {
-    std::uint64_t frame;  // the frame the request followed
-    std::vector<std::uint8_t> bytes;
-  };
-  std::deque<Sent> sent_;  // the requests sent, oldest first
+  bool judging_ = false;     // the arm's judge is out of arm_, with this thread
+  std::deque<Sent> sent_;    // the requests sent, oldest first
+  std::deque<Sent> unsent_;  // the requests it could not write, not yet logged
 
   // This thread's own copy of the port's buffer and parser record, and the
   // plan of its next wait.

@@ -12,10 +12,13 @@
 //     wake-up of their own;
 //   - milliseconds: a span on the program's clock (base/programclock.h),
 //     from a moment the owner keeps to the moment it is due; the owner
-//     wakes then (the engine's display, the line thread).
+//     wakes then (the engine's display, the line thread), pauses for it
+//     (a setting window's read on open) or holds a stretch against it (the
+//     receive clock's held-up rule).
 // The poll engine (src/polling) counts every row but the line thread's
-// stall, which the line thread (linereader.cpp) reads; the table lies here,
-// below both.
+// stall, which the line thread (linereader.cpp) reads, and the read on
+// open's, which the setting windows' opener (settings/win/readonopen.cpp)
+// waits; the table lies here, below them all.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -75,8 +78,10 @@ enum class Timer : std::uint8_t {
   RowsShown,
   HeldLongest,
   LineStall,
+  HeldUp,
+  SettingReadAgain,
 };
-inline constexpr std::size_t kTimerCount = 13;
+inline constexpr std::size_t kTimerCount = 15;
 
 struct TimerDef {
   Timer timer;
@@ -132,6 +137,15 @@ inline constexpr std::array<TimerDef, kTimerCount> kTimers{{
     // last byte was due has stalled: the line thread hands its bytes to the
     // window thread as they are.
     {Timer::LineStall, TimerUnit::Millisecond, {50}},
+    // A stretch of decoding or of receive ticks longer than this (a write
+    // that waited for room on the line, a window that took long to paint)
+    // held the receive ticks up: those that fell in it are not run later,
+    // as the old timer's ticks were not counted while they could not run.
+    {Timer::HeldUp, TimerUnit::Millisecond, {100}},
+    // A setting window's read on open whose answer has not reached the
+    // window by the end of its opener's wait is asked again, and again this
+    // long after (three asks in all, settings/win/readonopen.h).
+    {Timer::SettingReadAgain, TimerUnit::Millisecond, {600}},
 }};
 
 constexpr const TimerDef& timerRow(Timer t) {

@@ -25,12 +25,17 @@
 //   relink.h          a port whose device went away;
 //   display.h         what a download shows, held back while the meter sends.
 // Every timer of theirs is one row of the table of timers (link/timers.h).
-// Data runs one way: line -> receive path -> decoder -> download, memory
-// list, waits -> display -> windows. The face routes: frames from the
+// Frames run: line -> receive path -> identification and decoder ->
+// download, memory list, waits -> display -> windows; while a download
+// runs, its line thread cuts each frame first and takes a block reply
+// through the download's step on its own copy (download.h), and the
+// receive path gets the frames after it. The face routes: frames from the
 // receive path to the identification and the decoder, receive ticks to the
 // waits and the watchdog, what each wait's row brings to the part whose
 // exchange it is; a part tells the face what it needs of the engine as a
-// whole through the hooks the face gives it (engine.h).
+// whole through the hooks the face gives it (engine.h), and the download
+// also drives the receive path's line thread (LineControl) and has what
+// arrived handled from its poll tick, never inside a receive step.
 //
 // The engine owns every exchange whose answer it awaits: windows start the
 // exchanges (writeTimers, eraseMemory, askMemorySize, askMemoryList,
@@ -130,9 +135,9 @@ class PollLoop {
   void receiveTimer();
 
   // --- pause and resume -----------------------------------------------------
-  // Pauses polling (the poll timer and its companion stop) for an exchange
-  // whose answer resumes it (the decoder), or the link watchdog when the
-  // answer never comes; the receive tick runs on. A pause the program
+  // Pauses polling (the main window runs no poll tick meanwhile, and the
+  // poll timer's companion stops) for an exchange whose answer resumes it (the decoder), or the link
+  // watchdog when the answer never comes; the receive tick runs on. A pause the program
   // ends itself is a PollPause.
   void StopPanelTimers();
   // Resumes polling.

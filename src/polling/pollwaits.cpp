@@ -171,8 +171,10 @@ bool Waits::watch(const Line& line) {
     if (kWatchdog.runsOutAt(idleTicks_)) linkLost_ = true;
   }
   if (linkLost_ != wasLost)
-    logPoll(LogLevel::Info,
-            [&] { return linkLost_ ? std::string("link lost: no data in 101 receive ticks") : "link back"; });
+    logPoll(LogLevel::Info, [&] {
+      return linkLost_ ? "link lost: no data in " + std::to_string(kWatchdog.runsOut) + " receive ticks"
+                       : std::string("link back");
+    });
   showLink();
   return linkLost_ && !pending(WaitKind::Erase) && !line.running && !line.programPaused;
 }

@@ -4,8 +4,15 @@
 
 namespace vkz {
 namespace {
-constexpr std::chrono::milliseconds kHeldUp{100};
+// After a long sleep of the computer at most this many receive ticks (about
+// ten minutes) are run: more than the longest wait of the table of timers,
+// so every wait has run out by then, as it would have while awake.
 constexpr std::int64_t kMostTicks = 40000;
+static_assert([] {
+  for (const TimerDef& t : kTimers)
+    if (t.unit == TimerUnit::ReceiveTick && t.rule.runsOut >= kMostTicks) return false;
+  return true;
+}());
 }  // namespace
 
 void ReceiveClock::install(Source source) {
@@ -22,7 +29,7 @@ std::int64_t ReceiveClock::dueTick() {
 }
 
 void ReceiveClock::stretchEnded(Nanos began) {
-  if (mono_ && mono_() - began > kHeldUp) ticksDone_ = std::max(ticksDone_, tickNow());
+  if (mono_ && mono_() - began > timerSpan(Timer::HeldUp)) ticksDone_ = std::max(ticksDone_, tickNow());
 }
 
 int ReceiveClock::wakeIn(std::int64_t tick, std::optional<Nanos> moment) const {

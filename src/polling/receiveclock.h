@@ -32,11 +32,11 @@ class ReceiveClock {
   std::int64_t dueTick();
   // The next receive tick has run.
   void tickRun() { ++ticksDone_; }
-  // A stretch of decoding that began at `began` has ended: one this long
-  // held the receive ticks up (a write that waited for room on the line, a
-  // window that took long to paint), so the ticks that fell in it are not
-  // counted later, as the timer's ticks were not counted while they could
-  // not run.
+  // A stretch of decoding that began at `began` has ended: one longer than
+  // the held-up row of the table of timers held the receive ticks up (a
+  // write that waited for room on the line, a window that took long to
+  // paint), so the ticks that fell in it are not counted later, as the
+  // timer's ticks were not counted while they could not run.
   void stretchEnded(Nanos began);
   // Milliseconds from now to the earlier of receive tick `tick` (-1: none)
   // and `moment`; -1 when neither is due.

@@ -1,10 +1,12 @@
 #include "settings/win/readonopen.h"
 
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "base/log.h"
 #include "link/frames.h"
+#include "link/timers.h"
 #include "link/win/waitseconds.h"
 #include "settings/onevalue.h"
 #include "settings/win/kalvoxfrm.h"
@@ -56,6 +58,9 @@ const std::array<GroupRead, 13> kReads = {{
     {0x15, &CmdReadIntervalTime, [] { return oneValueWindow(OneSetting::IntervalTime); }},
 }};
 
+// How long a read asked again is awaited, in seconds.
+constexpr double kReadAgain = std::chrono::duration<double>(timerSpan(Timer::SettingReadAgain)).count();
+
 const GroupRead* groupRead(std::uint8_t code) {
   for (const GroupRead& g : kReads)
     if (g.code == code) return &g;
@@ -82,7 +87,7 @@ bool readOnOpen(std::uint8_t code, double wait) {
     // window then stays unread and the user is told.
     if (!g->request(State().line()))
       logWrite(LogArea::Ui, LogLevel::Warning, "setting read request " + std::to_string(code) + " not sent");
-    WaitSeconds(ask == 1 ? wait : kReadAgainWait);
+    WaitSeconds(ask == 1 ? wait : kReadAgain);
   }
 }
 

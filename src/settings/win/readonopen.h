@@ -14,12 +14,12 @@ namespace vkz {
 // carries too: 0x01 LCD contrast ... 0x15 the logging interval) is sent,
 // and the program waits `wait` seconds while the answer is decoded into
 // the window. While the window still shows none of the meter's values the
-// request goes out again, kReadAsks times in all, kReadAgainWait apart.
+// request goes out again, kReadAsks times in all, each ask after the first
+// awaited for its row of the table of timers (Timer::SettingReadAgain).
 // False when the window stands open without the meter's values; true when
 // they came, or the window has been closed meanwhile (nothing to say then).
 bool readOnOpen(std::uint8_t code, double wait);
 
 inline constexpr int kReadAsks = 3;
-inline constexpr double kReadAgainWait = 0.6;  // seconds
 
 }  // namespace vkz

@@ -15,6 +15,7 @@
 #include "link/comportapi.h"
 #include "link/parser.h"
 #include "link/porttable.h"
+#include "support/common/log_capture.h"
 #include "support/common/program_reset.h"
 #include "unit/link/testpty.h"
 
@@ -289,6 +290,47 @@ TEST_F(LineReaderTest, PiecesAreTakenWhileARequestWaitsForTheLine) {
   EXPECT_EQ(written, kRequest);
   EXPECT_FALSE(lr.armed());
   lr.stop();
+}
+
+// The frame log has every request the line thread wrote, or could not
+// write, with its bytes, logged on the window thread: one it could not
+// write as the window thread next asks about its requests, one nobody took
+// as it is forgotten (by the engine, or as the port closes).
+TEST_F(LineReaderTest, RequestsNotWrittenOrNotTakenGoToTheFrameLog) {
+  test::LogCapture log({LogArea::Link});
+  int writes = 0;
+  const auto firstRefused = [&](const Bytes&) { return ++writes > 1; };
+  LineReader lr(fd, api.Timing(3), firstRefused, "COM3");
+  ASSERT_TRUE(lr.start({}, ReplyFrame{}, 0));
+  const auto blockJudged = [&](std::uint64_t after) {
+    ASSERT_TRUE(lr.arm(after, blockJudge));
+    pty.send(makeReply(0x12, Bytes(80, 0x41)));
+    ASSERT_TRUE(vkztest::waitReadable(lr.handle()));
+    while (lr.take()) {
+    }
+  };
+  blockJudged(0);  // its request is refused by the line
+  EXPECT_FALSE(lr.takeSent(1));
+  EXPECT_EQ(log.matching("not sent"),
+            std::vector<std::string>{
+                "COM3 frame not sent by the line thread (after frame 1): 02 00 03 12 00 01 10"});
+  blockJudged(1);  // its request goes out, and is never taken
+  EXPECT_EQ(lr.forgetSent(), 1u);
+  EXPECT_EQ(log.matching("not taken"),
+            std::vector<std::string>{
+                "COM3 > 02 00 03 12 00 01 10 (sent by the line thread after frame 2, not taken)"});
+  lr.stop();
+
+  // The port's own reader, closed with a request nobody took.
+  LineReader* own = start();
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(own->arm(0, blockJudge));
+  pty.send(makeReply(0x12, Bytes(80, 0x42)));
+  EXPECT_EQ(pty.receive(kRequest.size()), kRequest);
+  EXPECT_EQ(api.CommClose(3), 0);
+  EXPECT_EQ(log.matching("not taken").size(), 2u);
+  EXPECT_EQ(log.matching("not taken").back(),
+            "COM3 > 02 00 03 12 00 01 10 (sent by the line thread after frame 1, not taken)");
 }
 
 // The line's timing follows the port's speed: ten bit times a byte, the
