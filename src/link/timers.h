@@ -75,8 +75,9 @@ enum class Timer : std::uint8_t {
   RowsShown,
   HeldLongest,
   LineStall,
+  Doubling,
 };
-inline constexpr std::size_t kTimerCount = 13;
+inline constexpr std::size_t kTimerCount = 14;
 
 struct TimerDef {
   Timer timer;
@@ -132,6 +133,11 @@ inline constexpr std::array<TimerDef, kTimerCount> kTimers{{
     // last byte was due has stalled: the line thread hands its bytes to the
     // window thread as they are.
     {Timer::LineStall, TimerUnit::Millisecond, {50}},
+    // A meter that keeps answering twice: evidence of it this long after
+    // the first in a download (a place in doubt, its blocks asked again)
+    // ends the download there, with its message, within about two minutes
+    // of the first however long the measurement.
+    {Timer::Doubling, TimerUnit::Millisecond, {90000}},
 }};
 
 constexpr const TimerDef& timerRow(Timer t) {

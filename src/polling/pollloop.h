@@ -256,7 +256,7 @@ class PollLoop {
   Relink relink_{r_.link, r_.PortApi};
   Identification identification_{r_.polling, r_.link, windows};
   MemoryList memoryList_{r_, windows, routes_, waits_, display_};
-  Download download_{r_, windows, routes_, receive_, display_, identification_};
+  Download download_{r_, windows, routes_, receive_, display_, identification_, receiveClock_};
   ReplyDecoder decoder_{r_, windows, waits_, memoryList_, download_};
 };
 
