@@ -80,8 +80,9 @@ enum class Timer : std::uint8_t {
   LineStall,
   HeldUp,
   SettingReadAgain,
+  Doubling,
 };
-inline constexpr std::size_t kTimerCount = 15;
+inline constexpr std::size_t kTimerCount = 16;
 
 struct TimerDef {
   Timer timer;
@@ -146,6 +147,11 @@ inline constexpr std::array<TimerDef, kTimerCount> kTimers{{
     // window by the end of its opener's wait is asked again, and again this
     // long after (three asks in all, settings/win/readonopen.h).
     {Timer::SettingReadAgain, TimerUnit::Millisecond, {600}},
+    // A meter that keeps answering twice: evidence of it this long after
+    // the first in a download (a place in doubt, its blocks asked again)
+    // ends the download there, with its message, within about two minutes
+    // of the first however long the measurement.
+    {Timer::Doubling, TimerUnit::Millisecond, {90000}},
 }};
 
 constexpr const TimerDef& timerRow(Timer t) {

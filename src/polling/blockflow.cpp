@@ -39,18 +39,24 @@ void BlockFlow::stop() {
   *this = BlockFlow{};
 }
 
+bool BlockFlow::closing() const {
+  const auto* c = std::get_if<Checking>(&mode_);
+  return active_ && c && !c->held;
+}
+
 void BlockFlow::requested(std::int64_t what) {
   if (!active_ || what > block_) return;
-  if (what == block_)
-    askedNow_ = true;
-  else if (mode_ == Mode::Asking)
-    fencedNow_ = true;
+  if (auto* a = std::get_if<Asking>(&mode_)) (what == block_ ? a->asked : a->fenced) = true;
   owed_.push_back(what);
 }
 
 bool BlockFlow::agrees(Payload p, const std::vector<std::uint8_t>& taken) {
   const std::size_t n = std::min(p.size(), taken.size());
   return std::equal(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(n), taken.begin());
+}
+
+std::size_t BlockFlow::headersOwed() const {
+  return static_cast<std::size_t>(std::count(owed_.begin(), owed_.end(), kHeader));
 }
 
 // ---- matching ----------------------------------------------------------------------
@@ -61,42 +67,45 @@ bool BlockFlow::agrees(Payload p, const std::vector<std::uint8_t>& taken) {
 const std::vector<std::uint8_t>* BlockFlow::expectOf(std::int64_t block) const {
   if (block >= 0 && block < static_cast<std::int64_t>(taken_.size()))
     return &taken_[static_cast<std::size_t>(block)];
-  if (block == block_ && held_) return &*held_;
+  if (const auto* c = std::get_if<Checking>(&mode_); c && c->held && block == block_) return &*c->held;
   return nullptr;
 }
 
 BlockFlow::Match BlockFlow::match(Payload p) {
   // The requests the reply may answer: those whose bytes are not known yet
   // (the block asked now) and those whose bytes it agrees with.
-  std::optional<std::size_t> first;
-  bool mayBeNow = false, mayBeKnown = false;
+  std::optional<std::size_t> first, known;
+  bool nowAfterKnown = false;
   for (std::size_t i = 0; i < owed_.size(); ++i) {
     if (owed_[i] == kHeader) continue;
     const std::vector<std::uint8_t>* expect = expectOf(owed_[i]);
     if (expect && !agrees(p, *expect)) continue;
     if (!first) first = i;
-    (expect ? mayBeKnown : mayBeNow) = true;
+    if (expect && !known) known = i;
+    if (!expect && known) nowAfterKnown = true;
   }
   if (!first) return {Match::Unasked, std::nullopt};
-  // It answers the first of them as far as the count goes (the most stay
-  // owed); the requests before it were lost. The header requests among them
-  // stay owed: their replies are of another kind, answered oldest first (a
-  // copy of a block answer may come after a header's reply and seem to
-  // pass it).
-  const std::int64_t block = owed_[*first];
-  const bool firstIsNow = !expectOf(block);
-  const auto end = owed_.begin() + static_cast<std::ptrdiff_t>(*first) + 1;
+  // A reply that may answer a request for a block whose bytes are known
+  // answers the first such request (the most stay owed), and the requests
+  // before it were lost: a fence's reply shows the block asked before it
+  // lost, never that block. Else it answers the first request for the block
+  // asked now. The header requests among them stay owed: their replies are
+  // of another kind, answered oldest first (a copy of a block answer may
+  // come after a header's reply and seem to pass it).
+  const std::size_t at = known ? *known : *first;
+  const std::int64_t block = owed_[at];
+  const auto end = owed_.begin() + static_cast<std::ptrdiff_t>(at) + 1;
   owed_.erase(std::remove_if(owed_.begin(), end, [](std::int64_t b) { return b != kHeader; }), end);
-  if (!mayBeKnown) return {Match::Current, std::nullopt};
+  if (!known) return {Match::Current, std::nullopt};
   // Dropped, though it may have answered a request for the block asked now
-  // that the count keeps owed.
-  if (mayBeNow && !firstIsNow) ++lateNow_;
+  // that the count keeps owed (a block alike to the one asked before it).
+  if (auto* a = std::get_if<Asking>(&mode_); a && at == *first && nowAfterKnown) ++a->late;
   // An answer to any request for a block the check asks shows its bytes:
   // the check's own request, or one sent before whose answer was lost.
   std::optional<std::size_t> check;
-  if (mode_ == Mode::Checking)
-    for (std::size_t c = 0; c < checks_.size(); ++c)
-      if (checks_[c].block == block) check = c;
+  if (const auto* c = std::get_if<Checking>(&mode_))
+    for (std::size_t i = 0; i < c->checks.size(); ++i)
+      if (c->checks[i].block == block) check = i;
   return {Match::Late, check};
 }
 
@@ -119,21 +128,15 @@ std::optional<std::int64_t> BlockFlow::seenElsewhere(Payload p, std::int64_t at)
 
 BlockFlow::Step BlockFlow::onBlock(Payload p) {
   if (!active_) return {Note::Unasked};
-  switch (mode_) {
-    case Mode::Asking:
-      return asking(p);
-    case Mode::Checking:
-      return checking(p);
-    case Mode::Quieting:
-      // Answers to requests sent before the evidence, and copies: the
-      // header's reply shows them all come. A copy may still come later.
-      see(p, kHeader);
-      return {Note::Late};
-  }
-  return {};
+  if (auto* a = std::get_if<Asking>(&mode_)) return asking(*a, p);
+  if (auto* c = std::get_if<Checking>(&mode_)) return checking(*c, p);
+  // Quieting: answers to requests sent before the evidence, and copies: the
+  // header's reply shows them all come. A copy may still come later.
+  see(p, kHeader);
+  return {Note::Late};
 }
 
-BlockFlow::Step BlockFlow::asking(Payload p) {
+BlockFlow::Step BlockFlow::asking(Asking& a, Payload p) {
   const Match m = match(p);
   switch (m.kind) {
     case Match::Unasked:
@@ -143,8 +146,10 @@ BlockFlow::Step BlockFlow::asking(Payload p) {
       if (doubt_) return beyondInDoubt(p);
       return {Note::Unasked};
     case Match::Late: {
+      // The meter answers: the count of what brought nothing starts again.
       Step s{Note::Late};
-      if (mayAsk()) s.requests = {block_};
+      s.answered = true;
+      if (mayAsk(a)) s.requests = {block_};
       return s;
     }
     case Match::Current:
@@ -170,8 +175,7 @@ BlockFlow::Step BlockFlow::take(Payload p) {
     openDoubt(t, bytes);
     return taken(t, std::move(bytes), Note::Taken);
   }
-  std::vector<Check> checks;
-  if (doubt_) checks.push_back({t - 1, *before});
+  std::vector<Check> checks = runChecks();
   if (seenElsewhere(p, t)) {
     // The bytes of another block: a copy, or a block alike to a far one.
     openDoubt(t, bytes);
@@ -182,71 +186,95 @@ BlockFlow::Step BlockFlow::take(Payload p) {
   // Held until the check shows the line in step: a run of alike blocks
   // ended, or a copy may have come.
   see(p, t);
-  held_ = std::move(bytes);
-  return startCheck(std::move(checks), Note::Held);
+  Step s = startCheck(std::move(checks), std::move(bytes), Note::Held);
+  s.answered = true;
+  return s;
 }
 
 void BlockFlow::openDoubt(std::int64_t at, const std::vector<std::uint8_t>& bytes) {
-  if (!doubt_) {
-    doubt_ = at;
-    doubtBytes_ = bytes;
-  } else if (doubtBytes_ && *doubtBytes_ != bytes) {
-    doubtBytes_.reset();
-  }
+  if (!doubt_)
+    doubt_ = Doubt{at, bytes};
+  else if (doubt_->alike && *doubt_->alike != bytes)
+    doubt_->alike.reset();
+}
+
+// While a doubt is open in the asking, it is a run of alike blocks from its
+// first to the block taken last: both are asked again.
+std::vector<BlockFlow::Check> BlockFlow::runChecks() const {
+  std::vector<Check> checks;
+  if (!doubt_) return checks;
+  const std::int64_t first = doubt_->first, last = block_ - 1;
+  checks.push_back({first, taken_[static_cast<std::size_t>(first)]});
+  if (last != first) checks.push_back({last, taken_[static_cast<std::size_t>(last)]});
+  return checks;
 }
 
 BlockFlow::Step BlockFlow::taken(std::int64_t block, std::vector<std::uint8_t> bytes, Note note) {
   Step s{note};
   s.taken = block;
+  s.answered = true;
   s.bytes = bytes;
   see(Payload(bytes.data(), bytes.size()), block);
   if (block > 0 && !agrees(Payload(bytes.data(), bytes.size()), taken_[static_cast<std::size_t>(block - 1)]))
     fence_ = block - 1;
   taken_.push_back(std::move(bytes));
   block_ = block + 1;
-  askedNow_ = fencedNow_ = false;
-  lateNow_ = 0;
+  mode_ = Asking{};
   if (!isLastBlock(block, records_)) {
     s.requests = {block_};
     return s;
   }
   // Every block taken. Without a doubt open no copy was taken for a block:
-  // the measurement is complete. Else the end check: the run's last block
-  // asked again, then the header.
+  // the measurement is complete. Else the end check: the run's first and
+  // last blocks asked again, then the header.
   if (!doubt_) {
     stop();
     s.note = Note::Complete;
     return s;
   }
-  closing_ = true;
-  Step end = startCheck({{block, taken_.back()}}, note);
+  Step end = startCheck(runChecks(), std::nullopt, note);
   end.taken = s.taken;
+  end.answered = true;
   end.bytes = std::move(s.bytes);
   return end;
 }
 
-BlockFlow::Step BlockFlow::startCheck(std::vector<Check> checks, Note note) {
-  mode_ = Mode::Checking;
-  checks_ = std::move(checks);
-  beyond_ = false;
-  headersAhead_ = static_cast<std::size_t>(std::count(owed_.begin(), owed_.end(), kHeader));
+BlockFlow::Step BlockFlow::startCheck(std::vector<Check> checks,
+                                      std::optional<std::vector<std::uint8_t>> held, Note note) {
+  Checking& c = mode_.emplace<Checking>();
+  c.checks = std::move(checks);
+  c.held = std::move(held);
+  return checkRound(c, note);
+}
+
+BlockFlow::Step BlockFlow::checkRound(Checking& c, Note note) {
+  c.headersAhead = headersOwed();
+  c.lost = false;
+  c.answeredNow = false;
   Step s{note};
-  for (const Check& c : checks_) s.requests.push_back(c.block);
+  for (const Check& k : c.checks)
+    if (!k.answered) s.requests.push_back(k.block);
   s.requests.push_back(kHeader);
   return s;
 }
 
-BlockFlow::Step BlockFlow::checking(Payload p) {
+BlockFlow::Step BlockFlow::checking(Checking& c, Payload p) {
   const Match m = match(p);
   if (m.kind == Match::Unasked) {
+    // A check runs only while a doubt is open.
     see(p, kHeader);
-    if (doubt_) return beyondInDoubt(p);
-    // No block was taken for the copy: nothing to undo.
-    beyond_ = true;
-    return {Note::Unasked};
+    return beyondInDoubt(p);
   }
-  if (m.check && holdsBlock(checks_[*m.check].block, p.size(), records_)) checks_[*m.check].answered = true;
-  return {Note::Late};
+  // The meter answers. Each request is answered once, and a round asks
+  // only the checks still unanswered, so these answers come to an end.
+  Step s{Note::Late};
+  s.answered = true;
+  if (m.check && holdsBlock(c.checks[*m.check].block, p.size(), records_)) {
+    Check& k = c.checks[*m.check];
+    c.answeredNow = c.answeredNow || !k.answered;
+    k.answered = true;
+  }
+  return s;
 }
 
 BlockFlow::Step BlockFlow::onHeader() {
@@ -254,39 +282,56 @@ BlockFlow::Step BlockFlow::onHeader() {
   const auto header = std::find(owed_.begin(), owed_.end(), kHeader);
   if (header == owed_.end()) return {};
   owed_.erase(owed_.begin(), std::next(header));
-  if (mode_ == Mode::Asking) return {};  // a fence: the count is exact again
-  // A header asked before the check's (or the quiet's) own requests:
-  // their answers are still to come.
-  if (headersAhead_ > 0) {
-    --headersAhead_;
-    return {};
+  if (auto* c = std::get_if<Checking>(&mode_)) {
+    // The meter answers. The round is over, its missing answers to be asked
+    // again, or a header asked before the round's own: its reply settles
+    // nothing of it.
+    Step s;
+    s.answered = true;
+    if (c->lost) return s;
+    if (c->headersAhead > 0) {
+      --c->headersAhead;
+      return s;
+    }
+    return checkDone(*c);
   }
-  return mode_ == Mode::Checking ? checkDone() : retake();
+  if (auto* q = std::get_if<Quieting>(&mode_)) {
+    if (q->headersAhead > 0) {
+      --q->headersAhead;
+      return {};
+    }
+    return retake();
+  }
+  return {};  // a fence: the count is exact again
 }
 
 // The header's reply came: every answer to the check's requests has come or
 // been lost.
-BlockFlow::Step BlockFlow::checkDone() {
+BlockFlow::Step BlockFlow::checkDone(Checking& c) {
   const bool allAnswered =
-      std::all_of(checks_.begin(), checks_.end(), [](const Check& c) { return c.answered; });
-  if (!allAnswered && !beyond_) {
-    for (Check& c : checks_) c.answered = false;
-    Step s = startCheck(std::move(checks_), Note::CheckAgain);
-    s.again = true;
+      std::all_of(c.checks.begin(), c.checks.end(), [](const Check& k) { return k.answered; });
+  if (!allAnswered) {
+    // Those still missing are asked again on the re-send rhythm, never at
+    // once; rounds that bring none of them are counted.
+    c.lostRounds = c.answeredNow ? 0 : c.lostRounds + 1;
+    if (c.lostRounds >= kMaxLostRounds) {
+      stop();
+      return {Note::Unanswered};
+    }
+    c.lost = true;
+    Step s{Note::CheckAgain};
+    s.answered = true;
     return s;
   }
-  // The check holds (a reply beyond the requests with no doubt open is a
-  // copy no block was taken for).
-  mode_ = Mode::Asking;
-  checks_.clear();
+  // The check holds.
   doubt_.reset();
-  doubtBytes_.reset();
-  if (closing_) {
+  if (!c.held) {
     stop();
-    return {Note::Complete};
+    Step s{Note::Complete};
+    s.answered = true;
+    return s;
   }
-  std::vector<std::uint8_t> held = std::move(*held_);
-  held_.reset();
+  std::vector<std::uint8_t> held = std::move(*c.held);
   return taken(block_, std::move(held), Note::Checked);
 }
 
@@ -295,7 +340,7 @@ BlockFlow::Step BlockFlow::checkDone() {
 // and the reply too, the copy displaced alike blocks only; else the blocks
 // of the doubt are not the meter's for certain.
 BlockFlow::Step BlockFlow::beyondInDoubt(Payload p) {
-  if (doubtBytes_ && sameBytes(p, *doubtBytes_)) return {Note::Unasked};
+  if (doubt_->alike && sameBytes(p, *doubt_->alike)) return {Note::Unasked};
   return evidence();
 }
 
@@ -304,11 +349,12 @@ BlockFlow::Step BlockFlow::beyondInDoubt(Payload p) {
 // every answer before it come, asked again; at the same place again and
 // again, the download ends there.
 BlockFlow::Step BlockFlow::evidence() {
-  const std::int64_t d = *doubt_;
+  const std::int64_t d = doubt_->first;
   retakes_ = d <= evidenceAt_ ? retakes_ + 1 : 1;
   evidenceAt_ = d;
   Step s{Note::Evidence};
   s.dropFrom = d;
+  s.answered = true;
   if (retakes_ > kMaxRetakes) {
     stop();
     s.note = Note::Stopped;
@@ -317,16 +363,12 @@ BlockFlow::Step BlockFlow::evidence() {
   taken_.resize(static_cast<std::size_t>(d));
   block_ = d;
   doubt_.reset();
-  doubtBytes_.reset();
-  checks_.clear();
-  held_.reset();
-  closing_ = false;
-  mode_ = Mode::Quieting;
   // The line is quiet once a header asked after every request owed has its
   // reply: the check's own header when it is the last request, else a new one.
-  headersAhead_ = static_cast<std::size_t>(std::count(owed_.begin(), owed_.end(), kHeader));
+  Quieting& q = mode_.emplace<Quieting>();
+  q.headersAhead = headersOwed();
   if (!owed_.empty() && owed_.back() == kHeader)
-    --headersAhead_;
+    --q.headersAhead;
   else
     s.requests = {kHeader};
   return s;
@@ -335,11 +377,10 @@ BlockFlow::Step BlockFlow::evidence() {
 BlockFlow::Step BlockFlow::retake() {
   // Every block request before the header's reply is answered or lost;
   // only header requests sent since (asked again meanwhile) are still owed.
-  mode_ = Mode::Asking;
-  askedNow_ = fencedNow_ = false;
-  lateNow_ = 0;
+  mode_ = Asking{};
   fence_ = -1;
   Step s{Note::Retake};
+  s.answered = true;
   s.requests = {block_};
   return s;
 }
@@ -347,23 +388,26 @@ BlockFlow::Step BlockFlow::retake() {
 BlockFlow::Step BlockFlow::onResendTick() {
   if (!active_) return {};
   Step s;
-  s.again = true;
-  if (mode_ == Mode::Asking) {
-    if (const auto f = fence()) s.requests.push_back(*f);
+  if (auto* a = std::get_if<Asking>(&mode_)) {
+    if (const auto f = fence(*a)) s.requests.push_back(*f);
     s.requests.push_back(block_);
+  } else if (auto* c = std::get_if<Checking>(&mode_); c && c->lost) {
+    // The check's answers that were lost, asked again.
+    s = checkRound(*c, Note::None);
   } else {
     // A check, or the quiet after evidence: its header's reply is the one
     // awaited.
     s.requests = {kHeader};
   }
+  s.again = true;
   return s;
 }
 
 // ---- the loss count ----------------------------------------------------------------
 
-bool BlockFlow::mayAsk() const {
-  if (!active_ || mode_ != Mode::Asking) return false;
-  if (!askedNow_) return true;
+bool BlockFlow::mayAsk(const Asking& a) const {
+  if (!active_) return false;
+  if (!a.asked) return true;
   // While a request for a block taken is owed ahead of it, the next reply
   // may still be that late answer: the block's own answers come after it.
   const auto first = std::find_if(owed_.begin(), owed_.end(), [](std::int64_t b) { return b != kHeader; });
@@ -372,15 +416,18 @@ bool BlockFlow::mayAsk() const {
   // that may have been its answers are as many as its requests owed, no
   // answer may be left to come.
   const auto owedNow = std::count(owed_.begin(), owed_.end(), block_);
-  return lateNow_ >= owedNow;
+  return a.late >= owedNow;
 }
 
 // Ahead of a re-send of the block asked now, once per block: a block taken
 // already whose bytes differ from the late answers of the block taken last;
-// else the header, whose reply is of another kind.
-std::optional<std::int64_t> BlockFlow::fence() const {
-  if (!active_ || fencedNow_) return std::nullopt;
-  if (block_ == 0 || fence_ < 0 || fence_ >= block_) return kHeader;
+// else, and while a run of alike blocks is in doubt, the header, whose reply
+// is of another kind. (In a run, answers lost among the alike replies leave
+// the count behind until a fence's reply comes; a block fence's reply is
+// lost as often as theirs, and the requests would pile up behind it.)
+std::optional<std::int64_t> BlockFlow::fence(const Asking& a) const {
+  if (!active_ || a.fenced) return std::nullopt;
+  if (block_ == 0 || fence_ < 0 || fence_ >= block_ || doubt_) return kHeader;
   const std::vector<std::uint8_t>& f = taken_[static_cast<std::size_t>(fence_)];
   if (agrees(Payload(f.data(), f.size()), taken_.back())) return kHeader;
   return fence_;

@@ -7,6 +7,8 @@
 //     short on its way holds their start);
 //   - it answers each request at most once, and in the order asked, so an
 //     answer lost on the way shows only when a later one comes.
+// The flow is told each request as it goes out, in the order the line
+// carries them, before any reply that may answer it is handed to it.
 //
 // The download asks for one block at a time, the next one the moment a
 // block is taken, and asks again (the poll tick's re-send) while an answer
@@ -17,8 +19,11 @@
 //     the bytes of every block taken are known, those of the block asked
 //     now are not;
 //   - a reply may answer a request whose block's bytes it agrees with, or a
-//     request for the block asked now; it answers the first of them, and
-//     every request before that one was lost;
+//     request for the block asked now. It answers the first request whose
+//     bytes it agrees with, if there is one, else the first for the block
+//     asked now, and every request before that one was lost (a lost answer
+//     is what the meter's promise allows; were the reply taken for the
+//     block asked now, a check would follow and accuse an honest meter);
 //   - a reply that may answer only requests for the block asked now is that
 //     block (Current); one that may also answer a request for a block
 //     already taken is dropped as a late answer: a block whose bytes equal
@@ -29,11 +34,12 @@
 // Where an answer was lost the count cannot tell which request a reply
 // answered, and keeps the later ones owed: the first time the poll tick asks
 // a block again, it asks ahead of it for a block taken already whose bytes
-// differ from the block taken last, or, while every block taken is alike,
-// for the header (the fence): the reply to it shows every request before it
-// answered or lost. The header's requests and the blocks' are answered in
-// one order: the answers to the requests sent before a header request come
-// before its reply.
+// differ from the block taken last, or, while every block taken is alike or
+// a run of alike blocks is in doubt, for the header (the fence): the reply
+// to it shows every request before it answered or lost, and is itself a
+// late answer, never a block. The header's requests and the blocks' are
+// answered in one order: the answers to the requests sent before a header
+// request come before its reply.
 //
 // A meter that breaks its promise and answers a request twice. The copy, if
 // it comes while a block is asked, is taken for that block and every later
@@ -47,26 +53,33 @@
 //     alike after it: were they a copy and the ones after it, they carry
 //     the same bytes all the same. The doubt is settled when the run of
 //     alike blocks ends: the first reply with other bytes is held, and the
-//     run's last block is asked again behind nothing, then the header (the
-//     check);
+//     run's first block and its last are asked again behind nothing, then
+//     the header (the check). The last shows a copy whose count was never
+//     evened; the first a copy taken for it whose count a lost answer
+//     evened (its own bytes come back, and differ);
 //   - bytes equal to another block's: it is held, and block t is asked
-//     again, then the header (with the run's last block first while a
-//     doubt is open).
-// The check holds when, before the header's reply, exactly the answers to
-// the blocks asked again come, each with the bytes the check expects: no
+//     again, then the header (with the run's first and last blocks first
+//     while a doubt is open).
+// The check holds when, before the header's reply, the answers to the
+// blocks asked again have come, each with the bytes the check expects: no
 // reply beyond the requests, none that disagrees. The held reply is then
-// taken for block t, and the doubt is over. Answers missing (lost) ask the
-// check again. A reply beyond the requests, or one that disagrees, is
-// evidence: the blocks from the first of the doubt on are dropped and, once
-// the header's reply shows the line quiet, asked again; a meter that gives
-// evidence at the same place kMaxRetakes times in a row ends the download
-// there (Stopped), keeping only the blocks before it. A reply beyond the
-// requests while no doubt is open shows a copy that no block was taken for
-// (every copy taken for a block repeats bytes seen before, and opens a
-// doubt): it changes nothing. Nor does one with the bytes of every block of
-// an alike run in doubt: it displaced alike blocks only. With the last
-// block taken and no doubt open, the measurement is complete; with one
-// open, the end check asks the run's last block again, then the header.
+// taken for block t, and the doubt is over. Answers missing (lost) are
+// asked again at the poll tick's next re-send, never at once, and only
+// those still missing, so a line that loses every other answer still gets
+// through; kMaxLostRounds rounds in a row that bring none of them end the
+// download (Unanswered) as a meter that does not answer ends it. A reply
+// beyond the requests, or one that disagrees, is evidence: the blocks from the first
+// of the doubt on are dropped and, once the header's reply shows the line
+// quiet, asked again; a meter that gives evidence at the same place
+// kMaxRetakes times in a row ends the download there (Stopped), keeping
+// only the blocks before it (a meter that gives it at place after place is
+// stopped by the download, on its clock). A reply beyond the requests
+// while no doubt is open shows a copy that no block was taken for (every
+// copy taken for a block repeats bytes seen before, and opens a doubt): it
+// changes nothing. Nor does one with the bytes of every block of an alike
+// run in doubt: it displaced alike blocks only. With the last block taken
+// and no doubt open, the measurement is complete; with one open, the end
+// check asks the run's first and last blocks again, then the header.
 //
 // Every reply's bytes are remembered with the block they were taken or held
 // for (a reply beyond the requests, or one that came while the line was
@@ -76,10 +89,12 @@
 // What bytes and order cannot show, exactly:
 //   - a copy taken for block t that carries block t's own bytes (the row is
 //     right);
-//   - the answer to block j-1's request sent twice, the copy taken for block
-//     j, the answer to block j's request lost, and block j+1 holding the
-//     bytes of block j-1: block j is kept with those bytes (a run of alike
-//     blocks read through a copy and a loss);
+//   - in a run of alike blocks, a copy taken for one of them and, at that
+//     block or a later one (block j, not the run's first), block j's own
+//     answer lost while block j+1 holds the run's bytes again: block j is
+//     kept with the run's bytes (the run read through the copy and the loss
+//     reads as the run read in order; only asking every block of the run
+//     again would show it). At the run's first block, the check shows it;
 //   - a copy of a header reply, taken for the reply to a later header
 //     request (a check may then end a little early);
 //   - a copy of a block reply of an earlier download (another measurement)
@@ -89,6 +104,7 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "polling/payload.h"
@@ -101,7 +117,11 @@ class BlockFlow {
   static constexpr std::int64_t kHeader = -1;
   // How often the blocks from one place on are asked again after evidence
   // that the meter answered twice there, before the download ends there.
-  static constexpr int kMaxRetakes = 3;
+  static constexpr int kMaxRetakes = 5;
+  // How many rounds of a check in a row may bring none of its answers (the
+  // meter answering its header only) before the download ends as with a
+  // meter that does not answer.
+  static constexpr int kMaxLostRounds = 10;
 
   enum class Note {
     None,
@@ -111,11 +131,12 @@ class BlockFlow {
     Short,       // the reply holds fewer records than its block: asked again
     Held,        // held until a check settles a doubt
     Checked,     // the check held: the doubt is over
-    CheckAgain,  // answers of the check lost: asked again
+    CheckAgain,  // answers of the check lost: asked again at the next re-send
     Evidence,    // the meter answered twice: blocks dropped, asked again once the line is quiet
     Retake,      // the line is quiet: the blocks are asked again
     Complete,    // every block taken and checked
     Stopped,     // evidence at the same place again and again: the download ends there
+    Unanswered,  // the check's answers lost round after round: the download ends
   };
 
   // What to do with a reply (or at a re-send tick), as one decision.
@@ -134,10 +155,16 @@ class BlockFlow {
     // The requests ask again for what brought nothing usable: they count
     // toward the bound of sendings in a row.
     bool again = false;
+    // The reply brought something usable (a block, an answer to a request,
+    // the line quiet): the sendings in a row that brought nothing count
+    // from none again.
+    bool answered = false;
     bool complete() const { return note == Note::Complete; }
     bool stopped() const { return note == Note::Stopped; }
     // Nothing to do: a reply dropped that changes nothing to come.
-    bool idle() const { return !taken && !dropFrom && requests.empty() && !complete() && !stopped(); }
+    bool idle() const {
+      return !taken && !dropFrom && requests.empty() && !complete() && !stopped() && note != Note::Unanswered;
+    }
     // One block asked and nothing else but storing what was taken: the
     // request the line thread may send itself the moment the reply is whole.
     bool asksOneBlock() const {
@@ -159,9 +186,11 @@ class BlockFlow {
   // taken.
   std::int64_t block() const { return block_; }
   // The first block of the doubt, while one is open.
-  std::optional<std::int64_t> doubt() const { return doubt_; }
+  std::optional<std::int64_t> doubt() const {
+    return doubt_ ? std::optional<std::int64_t>(doubt_->first) : std::nullopt;
+  }
   // Every block is taken; the end check runs.
-  bool closing() const { return active_ && closing_; }
+  bool closing() const;
 
   // A request went out: a block (the one asked now, one taken already, or
   // one asked again by a check) or the header (kHeader).
@@ -182,15 +211,45 @@ class BlockFlow {
   static bool agrees(Payload p, const std::vector<std::uint8_t>& taken);
 
  private:
-  enum class Mode {
-    Asking,    // the block asked now is awaited
-    Checking,  // a check runs: the blocks asked again, then the header
-    Quieting,  // after evidence: the header's reply is awaited, then the blocks are asked again
-  };
+  // A block the check asks again, and the bytes its answer must agree with.
   struct Check {
     std::int64_t block;
     std::vector<std::uint8_t> expect;
     bool answered = false;
+  };
+  // The modes of the flow, each with what it alone needs.
+  // The block asked now is awaited, with the loss count of its requests.
+  struct Asking {
+    bool asked = false;     // the block was asked
+    bool fenced = false;    // a fence was asked since
+    std::int64_t late = 0;  // replies dropped as late since then that may have answered it
+  };
+  // A check runs: the blocks in doubt asked again, then the header.
+  struct Checking {
+    std::vector<Check> checks;
+    // Taken for the block asked now once the check holds; none for the end
+    // check (every block is taken).
+    std::optional<std::vector<std::uint8_t>> held;
+    // Header requests owed that were sent before the check's own round:
+    // their replies settle nothing of it.
+    std::size_t headersAhead = 0;
+    // The round's header reply came with answers missing: the checks still
+    // unanswered are asked again at the next re-send.
+    bool lost = false;
+    bool answeredNow = false;  // a check was answered in this round
+    int lostRounds = 0;        // rounds in a row that brought no answer
+  };
+  // After evidence: the header's reply is awaited, then the blocks are
+  // asked again.
+  struct Quieting {
+    std::size_t headersAhead = 0;  // as Checking's
+  };
+  // The doubt: its first block, and the bytes every block of it holds while
+  // they are all alike (a reply beyond the requests with these bytes
+  // displaced nothing but alike blocks).
+  struct Doubt {
+    std::int64_t first;
+    std::optional<std::vector<std::uint8_t>> alike;
   };
   struct Match {
     enum Kind { Current, Late, Unasked } kind;
@@ -198,13 +257,17 @@ class BlockFlow {
   };
 
   Match match(Payload p);
-  Step asking(Payload p);
-  Step checking(Payload p);
+  Step asking(Asking& a, Payload p);
+  Step checking(Checking& c, Payload p);
   Step take(Payload p);
   // The block taken: stored, and the next one (or the end check) asked.
   Step taken(std::int64_t block, std::vector<std::uint8_t> bytes, Note note);
-  Step startCheck(std::vector<Check> checks, Note note);
-  Step checkDone();
+  // The checks a doubt open now needs: the run's first block and its last.
+  std::vector<Check> runChecks() const;
+  Step startCheck(std::vector<Check> checks, std::optional<std::vector<std::uint8_t>> held, Note note);
+  // Sends a check's round: its blocks not yet answered, then the header.
+  Step checkRound(Checking& c, Note note);
+  Step checkDone(Checking& c);
   Step evidence();
   // A reply beyond the requests while a doubt is open.
   Step beyondInDoubt(Payload p);
@@ -214,13 +277,13 @@ class BlockFlow {
   std::optional<std::int64_t> seenElsewhere(Payload p, std::int64_t at) const;
   void see(Payload p, std::int64_t at);
   const std::vector<std::uint8_t>* expectOf(std::int64_t block) const;
-  bool mayAsk() const;
-  std::optional<std::int64_t> fence() const;
+  bool mayAsk(const Asking& a) const;
+  std::optional<std::int64_t> fence(const Asking& a) const;
+  std::size_t headersOwed() const;
 
   bool active_ = false;
   std::int64_t records_ = 0;
-  Mode mode_ = Mode::Asking;
-  bool closing_ = false;  // every block taken: the check is the end check
+  std::variant<Asking, Checking, Quieting> mode_{Asking{}};
   std::int64_t block_ = 0;
   std::deque<std::int64_t> owed_;                 // the block (or kHeader) of each request owed, oldest first
   std::vector<std::vector<std::uint8_t>> taken_;  // the bytes of blocks 0 .. block_-1
@@ -229,25 +292,8 @@ class BlockFlow {
   // for (kHeader for one that answered no request, or came while the line
   // was being quieted).
   std::unordered_multimap<std::uint64_t, std::int64_t> seen_;
-
-  // Asking: the loss count of the block asked now.
-  bool askedNow_ = false;     // block_ was asked
-  bool fencedNow_ = false;    // a fence was asked since
-  std::int64_t lateNow_ = 0;  // replies dropped as late since then that may have answered it
-  std::int64_t fence_ = -1;   // a block taken whose bytes differ from the block taken after it
-
-  // The doubt, its check and the evidence.
-  std::optional<std::int64_t> doubt_;
-  // The bytes every block of the doubt holds, while they are all alike: a
-  // reply beyond the requests with these bytes displaced nothing but alike
-  // blocks.
-  std::optional<std::vector<std::uint8_t>> doubtBytes_;
-  std::vector<Check> checks_;
-  std::optional<std::vector<std::uint8_t>> held_;  // taken for block_ once the check holds
-  bool beyond_ = false;                            // Checking: a reply beyond the requests came
-  // Checking, Quieting: header requests owed that were sent before the
-  // check's (or the quiet's) own: their replies settle nothing of it.
-  std::size_t headersAhead_ = 0;
+  std::int64_t fence_ = -1;  // a block taken whose bytes differ from the block taken after it
+  std::optional<Doubt> doubt_;
   std::int64_t evidenceAt_ = -1;  // where the last evidence placed the first block in doubt
   int retakes_ = 0;               // evidence at that place, in a row
 };

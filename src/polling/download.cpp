@@ -181,6 +181,7 @@ void Download::headerTaken(const RecordHeader& header, std::int32_t n) {
   s_.blockRetry = 0;
   s_.BytesLoaded = 0;
   s_.stored = 0;
+  s_.firstEvidence.reset();
   const UiText& t = r_.texts;
   if (n > 0) {
     s_.context = blockContextFrom(header);
@@ -221,23 +222,12 @@ void Download::dataBlockReply(Payload p) {
   if (current) hooks_.resumePolling();
 }
 
-// A reply that answers a request shows the meter answering: the sendings of
-// what brought nothing count from none again. A reply beyond the requests,
-// one cut short, a header whose check found answers missing, do not.
+// A reply that brought something usable (the flow says which) shows the
+// meter answering: the sendings of what brought nothing count from none
+// again. A reply beyond the requests, one cut short, a check's answer it had
+// already, a header whose check found answers missing, do not.
 void Download::applyReply(BlockFlow::Step step) {
-  using N = BlockFlow::Note;
-  switch (step.note) {
-    case N::Taken:
-    case N::Late:
-    case N::Held:
-    case N::Checked:
-    case N::Evidence:
-    case N::Retake:
-      s_.resends = 0;
-      break;
-    default:
-      break;
-  }
+  if (step.answered) s_.resends = 0;
   applyStep(std::move(step));
 }
 
@@ -259,8 +249,12 @@ void Download::logStep(const BlockFlow::Step& s) const {
               [&] { return "data block " + block() + " held until a check shows the line in step"; });
       break;
     case N::CheckAgain:
-      logPoll(LogLevel::Info,
-              [&] { return "answers to the check of data block " + block() + " lost, asked again"; });
+      logPoll(LogLevel::Info, [&] {
+        return "answers to the check of data block " + block() + " lost, asked again at the next re-send";
+      });
+      break;
+    case N::Unanswered:
+      logPoll(LogLevel::Warning, [] { return "answers to a check lost round after round"; });
       break;
     case N::Evidence:
       logPoll(LogLevel::Warning, [&] {
@@ -278,8 +272,12 @@ void Download::logStep(const BlockFlow::Step& s) const {
 
 void Download::applyStep(BlockFlow::Step step) {
   logStep(step);
-  if (step.stopped()) {
+  if (step.stopped() || (step.note == BlockFlow::Note::Evidence && keepsDoubling())) {
     stopDoubled(*step.dropFrom);
+    return;
+  }
+  if (step.note == BlockFlow::Note::Unanswered) {
+    stopDownload();
     return;
   }
   if (step.dropFrom) {
@@ -309,8 +307,8 @@ bool Download::sendRequests(const BlockFlow::Step& step) {
   for (const std::int64_t what : step.requests) {
     sent = sendRequest(what, first, byThread) || sent;
     first = false;
-    // The write let the event loop turn: a click on another measurement
-    // has ended this download, and its records belong to none.
+    // The receive ticks caught up before the write have ended this
+    // download: its requests and records belong to none.
     if (s_.run != run) return false;
   }
   // A sending of what brought nothing usable counts once it went out: a
@@ -367,13 +365,17 @@ bool Download::sendRequest(std::int64_t what, bool first, bool& byThread) {
   s_.blockRetry = 0;
   if (what == BlockFlow::kHeader) {
     logPoll(LogLevel::Debug, [] { return "header asked by the block flow"; });
-    // Nothing awaits its answer during the write.
+    // As for a block, below.
     const ComPortAPI::QuietWrites quiet(r_.PortApi);
     const bool sent = writeHeaderRequest();
     if (sent) s_.flow.requested(what);
     return sent;
   }
   logPoll(LogLevel::Debug, [&] { return "data block " + std::to_string(what) + " requested"; });
+  // The event loop rests during the write: a quick meter's answer is handed
+  // to the flow only after the flow knows the request (and every other
+  // request of the step) went out.
+  const ComPortAPI::QuietWrites quiet(r_.PortApi);
   const PortResult sent = CmdReadDataBlock(r_.line(), what);
   logUnsent(sent, "data block request");
   if (sent) s_.flow.requested(what);
@@ -456,6 +458,13 @@ std::optional<std::vector<std::uint8_t>> Download::sentByLineThread() {
   LineReader* lr = line_.lineThread();
   const auto frame = line_.handlingFrame();
   if (!lr || !frame) return std::nullopt;
+  if (auto sent = lr->takeSent(*frame)) return sent;
+  // The line thread hands a frame's bytes on just before it cuts and judges
+  // the frame, so this thread may handle it first. The arm ends here: the
+  // line thread sends nothing for the frame from now on, and what it sent
+  // for it meanwhile is taken (else the meter would have the block asked
+  // twice, the flow knowing of one request only).
+  lr->disarm();
   return lr->takeSent(*frame);
 }
 
@@ -483,6 +492,18 @@ void Download::stopDoubled(std::int64_t block) {
   keep(kept);
   hooks_.report(downloadDoubledText(kept, r_.measurement.header.HeaderValue[kSlotRecordCount]),
                 MessageIcon::Critical);
+}
+
+bool Download::keepsDoubling() {
+  if (!clock_.on()) return false;
+  const std::chrono::nanoseconds now = clock_.now();
+  if (!s_.firstEvidence) {
+    s_.firstEvidence = now;
+    return false;
+  }
+  if (now - *s_.firstEvidence < timerSpan(Timer::Doubling)) return false;
+  logPoll(LogLevel::Warning, [] { return "the meter keeps answering twice"; });
+  return true;
 }
 
 // ---- the poll tick ---------------------------------------------------------------

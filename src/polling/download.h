@@ -12,17 +12,23 @@
 // dropped, a reply shorter than its layout is asked for again, a reply the
 // meter may have sent twice is checked before its block is kept, and a new
 // click in the memory list ends the download that was running, so no record
-// is ever stored twice, in the wrong row, or in another measurement. A request is sent again only so
-// often in a row: a meter that stops answering, or whose answers never
-// arrive whole, ends the download with a message instead of being asked
-// for ever. Requests that cannot go out because the port's device has gone
-// are not asked meanwhile, and count for nothing: the download waits for
-// the device, however long, and asks again once it is back.
+// is ever stored twice, in the wrong row, or in another measurement. A
+// request is sent again only so often in a row: a meter that stops
+// answering, or whose answers never arrive whole, or a line that loses the
+// answers a check awaits, ends the download with a message instead of being
+// asked for ever; so does a meter that keeps answering twice, within about
+// two minutes of the first evidence. The requests of one step go out
+// together, without the event loop turning between them, so the flow knows
+// each before any reply to it. Requests that cannot go out because the
+// port's device has gone are not asked meanwhile, and count for nothing:
+// the download waits for the device, however long, and asks again once it
+// is back.
 //
 // The download keeps the records it stored: it alone cuts the measurement's
 // value arrays to them when it stops short, and tells the data list window
 // how many it kept.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -35,6 +41,7 @@
 #include "polling/engine.h"
 #include "polling/identification.h"
 #include "polling/payload.h"
+#include "polling/receiveclock.h"
 #include "polling/receivepath.h"
 
 namespace vkz {
@@ -46,13 +53,14 @@ class Download {
   static constexpr int kMaxResends = 10;
 
   Download(const PollRecords& records, const PollWindows& windows, EngineHooks& hooks, LineControl& line,
-           Display& display, const Identification& identification)
+           Display& display, const Identification& identification, const ReceiveClock& clock)
       : r_(records),
         windows_(windows),
         hooks_(hooks),
         line_(line),
         display_(display),
-        ident_(identification) {}
+        ident_(identification),
+        clock_(clock) {}
 
   // Asks for the header of stored measurement `entryNo`; its records follow
   // block by block.
@@ -111,6 +119,10 @@ class Download {
   void store(std::int64_t blockNo, const std::vector<std::uint8_t>& bytes);
   void completeDownload();
   void stopDoubled(std::int64_t block);
+  // Evidence that the meter answered twice has come (the first is noted):
+  // whether it comes longer than its row of the table of timers after the
+  // first, the meter keeping on doing so, wherever the place.
+  bool keepsDoubling();
   void dropRecordsFrom(std::int64_t index);
   // Whether another sending of what brought nothing usable may go out; when
   // the bound is reached the download has been stopped.
@@ -143,6 +155,8 @@ class Download {
     std::int64_t BytesLoaded = 0;
     std::int64_t stored = 0;      // records stored, from the first: what a download that stops keeps
     std::int32_t blockRetry = 0;  // poll ticks since the download's last request or reply
+    // The moment of the first evidence that the meter answered twice.
+    std::optional<std::chrono::nanoseconds> firstEvidence;
 
     // Both: sendings of the awaited header or block that brought nothing
     // usable, in a row; and a number that changes whenever a download ends or
@@ -160,6 +174,7 @@ class Download {
   LineControl& line_;
   Display& display_;
   const Identification& ident_;
+  const ReceiveClock& clock_;
   State s_;
 };
 

@@ -342,7 +342,7 @@ class PollLoop {
   Waits waits_{r_, windows, routes_};
   Relink relink_{r_.link, r_.PortApi};
   Identification identification_{r_.polling, r_.link, windows};
-  Download download_{r_, windows, routes_, receive_, display_, identification_};
+  Download download_{r_, windows, routes_, receive_, display_, identification_, receiveClock_};
   MemoryList memoryList_{r_, windows, routes_, waits_, display_, download_};
   ReplyDecoder decoder_{r_, windows, waits_, memoryList_, download_};
 };

@@ -611,9 +611,9 @@ TEST_F(Download, AlikeBlocksAreEachAskedOnce) {
   meter().clearLog();
   ASSERT_TRUE(road_->download(1));
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
-  // The run of alike blocks is checked once: its last block asked again
-  // with the header after the last block.
-  EXPECT_EQ(meter().requestCount(0x12), 31u);
+  // The run of alike blocks is checked once: its first and last blocks
+  // asked again with the header after the last block.
+  EXPECT_EQ(meter().requestCount(0x12), 32u);
 }
 
 // The same over a meter whose delay wanders (100 to 1,500 ms) and loses
@@ -844,18 +844,20 @@ INSTANTIATE_TEST_SUITE_P(Answers, ResentBlock,
 
 // A paused span logs records that are all alike, so its blocks are byte
 // for byte the same: each is taken as it comes, and the run checked once,
-// its last block asked again with the header after the last block.
+// its first and last blocks asked again with the header after the last
+// block.
 TEST_F(ScriptedMeter, BlocksThatAreTrulyAlikeAreTakenAtOnce) {
   listAndClick({std::vector<emu::Record>(30, emu::Record::make(0, 0, 0, 0, true))});
   reply(0x0E, header());
   for (unsigned b = 0; b < 3; ++b) reply(0x12, block(b));
+  reply(0x12, block(1));
   reply(0x12, block(2));
   reply(0x0E, header());
   EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(entry_));
   // The meter's thread logs the requests as it reads them.
-  ASSERT_TRUE(meter().waitForRequests(4, 0x12));
-  EXPECT_EQ(meter().requestCount(0x12), 4u);
+  ASSERT_TRUE(meter().waitForRequests(5, 0x12));
+  EXPECT_EQ(meter().requestCount(0x12), 5u);
 }
 
 TEST_F(ScriptedMeter, AnswersToAnEarlierClickAreNotTaken) {

@@ -21,8 +21,10 @@ namespace {
 //            again), H held for a check, C checked (the held reply taken),
 //            E evidence, X stopped; [..] the requests the step sends (h the
 //            header), when given
-//   h>N[..]  a header reply: - nothing, A check asked again, C checked, R
-//            the blocks asked again (retake), D complete
+//   h>N[..]  a header reply: - nothing, A check asked again (at the next
+//            re-send), C checked, R the blocks asked again (retake), D
+//            complete, N the check's answers lost round after round (the
+//            download ends)
 //   t[..]    the poll tick's re-send
 //   r        the block asked now is requested once more (a bare re-send)
 //   n:N      the block asked now is N     d:N  the doubt opens at N (d:-)
@@ -74,6 +76,8 @@ BlockFlow::Note noteOf(char c) {
       return N::Complete;
     case 'X':
       return N::Stopped;
+    case 'N':
+      return N::Unanswered;
     default:
       return N::None;
   }
@@ -85,6 +89,10 @@ std::string requestsText(const std::vector<std::int64_t>& r) {
     s += (i ? "," : "") + (r[i] == BlockFlow::kHeader ? std::string("h") : std::to_string(r[i]));
   return s + "]";
 }
+
+// The scripts of a meter that keeps doubling at one place and of a check
+// whose answers are always lost count on them.
+static_assert(BlockFlow::kMaxRetakes == 5 && BlockFlow::kMaxLostRounds == 10);
 
 class BlockFlowScripts : public ::testing::TestWithParam<Script> {};
 
@@ -161,16 +169,37 @@ INSTANTIATE_TEST_SUITE_P(
         // shows the first request for block 2 lost: the next reply is block 2.
         Script{"FenceShowsTheLostAnswer", 50, "A>T[1] B>T[2] t[0,2] A>L n:2 C>T[3] D>T[4] E>D"},
         // While every block taken is alike, the header is the fence.
-        Script{"HeaderIsTheFenceWhileAllIsAlike", 30, "A>T[1] t[h,1] h>- A>T[2] d:1 A>T[2,h] A>L h>D"},
+        Script{"HeaderIsTheFenceWhileAllIsAlike", 30, "A>T[1] t[h,1] h>- A>T[2] d:1 A>T[1,2,h] A>L A>L h>D"},
         // Blocks alike (a paused span): taken as they come, the run checked
-        // once: when it ends, or at the end.
-        Script{"AlikeRunCheckedAtTheEnd", 30, "A>T[1] A>T[2] d:1 A>T[2,h] A>L h>D"},
-        Script{"AlikeRunCheckedWhenItEnds", 50, "A>T[1] A>T[2] A>T[3] d:1 B>H[2,h] n:3 A>L h>C[4] d:- C>D"},
+        // once, its first and last blocks asked again: when it ends, or at
+        // the end.
+        Script{"AlikeRunCheckedAtTheEnd", 30, "A>T[1] A>T[2] d:1 A>T[1,2,h] A>L A>L h>D"},
+        Script{"AlikeRunCheckedWhenItEnds", 50,
+               "A>T[1] A>T[2] A>T[3] d:1 B>H[1,2,h] n:3 A>L A>L h>C[4] d:- C>D"},
         // After a re-send, a block alike to the one before may be either:
         // taken as the late answer, and the block asked again.
-        Script{"AlikeAfterAResendCostsOneRequest", 30, "r A>T[1] A>L[1] A>T[2] A>L[2] A>T[2,h] A>L A>L h>D"},
-        // A check whose answer is lost is asked again.
-        Script{"CheckAnswerLost", 40, "A>T[1] A>T[2] A>T[3] B>H[2,h] h>A[2,h] A>L h>D"},
+        Script{"AlikeAfterAResendCostsOneRequest", 30,
+               "r A>T[1] A>L[1] A>T[2] A>L[2] A>T[1,2,h] A>L A>L A>L h>D"},
+        // A check whose answers are lost is asked again at the next re-send,
+        // never at once; only the answers still missing.
+        Script{"CheckAnswersLost", 40, "A>T[1] A>T[2] A>T[3] B>H[1,2,h] h>A[] t[1,2,h] A>L A>L h>D"},
+        Script{"OneCheckAnswerLost", 40, "A>T[1] A>T[2] A>T[3] B>H[1,2,h] A>L h>A[] t[2,h] A>L h>D"},
+        // A line that loses every other answer: the round with two blocks
+        // loses one, the next asks only that one.
+        Script{"EveryOtherCheckAnswerLost", 40,
+               "A>T[1] A>T[2] A>T[3] B>H[1,2,h] A>L h>A[] t[2,h] h>A[] t[2,h] A>L h>D"},
+        // A line that loses every answer of a check, its header's replies
+        // coming: kMaxLostRounds rounds, then the download ends.
+        Script{"CheckAnswersLostRoundAfterRound", 40,
+               "A>T[1] A>T[2] A>T[3] B>H[1,2,h] h>A[] t[1,2,h] h>A[] t[1,2,h] h>A[] t[1,2,h] h>A[] t[1,2,h] "
+               "h>A[] t[1,2,h] h>A[] t[1,2,h] h>A[] t[1,2,h] h>A[] t[1,2,h] h>A[] t[1,2,h] h>N"},
+        // A lost answer in a run of alike blocks: the header is the fence, and
+        // the block's own answer ends the run.
+        Script{"FenceAfterALossInAnAlikeRun", 50,
+               "C>T[1] A>T[2] A>T[3] d:2 t[h,3] h>- B>H[2,h] A>L h>C[4] D>D"},
+        // A block fence's reply, after the block asked before it was lost, is
+        // a late answer: the requests before it were lost, never that block.
+        Script{"BlockFenceReplyShowsTheLoss", 50, "C>T[1] A>T[2] B>T[3] t[1,3] A>L n:3 D>T[4] E>D"},
         // A block alike to a far one is held and asked again: its second
         // answer agrees, and it is taken.
         Script{"AlikeToAFarBlock", 40, "A>T[1] B>T[2] A>H[2,h] A>L h>C[3] C>D"},
@@ -203,12 +232,26 @@ INSTANTIATE_TEST_SUITE_P(
         // The last block copied into its own place, then its own answer.
         Script{"LastBlockAfterACopy", 30, "A>T[1] B>T[2] B>T[2,h] d:2 C>E drop:2 h>R[2] C>H[2,h] C>L h>D"},
         // The end check's header reply lost: asked again.
-        Script{"LostEndCheckHeader", 30, "A>T[1] A>T[2] A>T[2,h] A>L t[h] h>D"},
-        // Evidence at the same place, again and again: the download ends
-        // there, keeping the blocks before it.
+        Script{"LostEndCheckHeader", 30, "A>T[1] A>T[2] A>T[1,2,h] A>L A>L t[h] h>D"},
+        // Block 2 lies between two blocks of the same bytes (A-B-A): block 1's
+        // answer comes twice, the copy is taken for block 2 (alike to block
+        // 1), block 2's own answer is lost, and block 3's carries block 1's
+        // bytes. The check asks the run's first block again: its own bytes
+        // disagree, and the blocks from it on are asked again.
+        Script{"CopyAndLossBetweenTwoAlikeBlocks", 50,
+               "C>T[1] A>T[2] A>T[3] d:2 A>T[4] D>H[2,3,h] B>E[] drop:2 A>L h>R[2] B>H[2,h] B>L h>C[3] "
+               "A>H[3,h] A>L h>C[4] D>D"},
+        // A meter that doubles at place after place: each is evidence of its
+        // own, and the place moves on (the download stops it, on its clock).
+        Script{"DoublingThatMovesOn", 60,
+               "A>T[1] A>T[2] B>H[1,h] C>E drop:1 h>R[1] B>H[1,h] B>L h>C[2] C>H[2,h] C>L h>C[3] C>T[4] "
+               "d:3 D>H[3,h] E>E drop:3 h>R[3] D>H[3,h] D>L h>C[4] E>H[4,h] E>L h>C[5] F>D"},
+        // Evidence at the same place, again and again (kMaxRetakes times,
+        // then once more): the download ends there, keeping the blocks
+        // before it.
         Script{"KeepsDoublingAtOnePlace", 30,
                "A>T[1] A>T[2] B>H[1,h] C>E h>R[1] A>T[2] B>H[1,h] C>E h>R[1] A>T[2] B>H[1,h] C>E h>R[1] "
-               "A>T[2] B>H[1,h] C>X drop:1"}),
+               "A>T[2] B>H[1,h] C>E h>R[1] A>T[2] B>H[1,h] C>E h>R[1] A>T[2] B>H[1,h] C>X drop:1"}),
     [](const ::testing::TestParamInfo<Script>& i) { return std::string(i.param.name); });
 
 TEST(BlockFlow, NoDownloadTakesNothingAndANewOneForgetsTheOldRequests) {

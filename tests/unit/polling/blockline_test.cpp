@@ -26,6 +26,7 @@
 #include "link/porttable.h"
 #include "polling/pollloop.h"
 #include "state/programstate.h"
+#include "support/common/log_capture.h"
 #include "support/common/program_reset.h"
 #include "unit/link/testpty.h"
 
@@ -34,6 +35,7 @@ namespace {
 
 // One byte at 57600 baud, in ms.
 constexpr double kByteMs = 10.0 / 57.6;
+test::LogCapture* gLog = nullptr;
 
 struct Record {
   std::uint16_t words[4];  // LAVG (bit 15: paused), Leq, LCPK, LZPK
@@ -56,6 +58,11 @@ struct SimLine {
   int loseEvery = 0;
   double copyDelayMs = 0;
   int pausedFrom = 0, pausedTo = 0;
+  // Block j whose neighbours hold the same records (block j+1 those of
+  // block j-1, after the paused span); the n-th block answer doubled, the
+  // n-th lost (0: none).
+  int abaBlock = 0;
+  int doubleNth = 0, loseNth = 0;
   // Of the runs of a table of doubled answers (6 seeds, both roads), how
   // many must complete: a meter that doubles now and then costs checks, one
   // that keeps doubling at one place may end the download there.
@@ -100,6 +107,9 @@ class SimMeter final {
     records_.resize(static_cast<std::size_t>(line.records));
     for (int i = line.pausedFrom * 10; i < line.pausedTo * 10 && i < line.records; ++i)
       records_[static_cast<std::size_t>(i)] = {{0x8000, 0, 0, 0}};
+    if (line.abaBlock > 0)
+      std::copy_n(records_.begin() + (line.abaBlock - 1) * 10, 10,
+                  records_.begin() + (line.abaBlock + 1) * 10);
   }
 
   // The request frames written since the last call, each heard now.
@@ -185,9 +195,9 @@ class SimMeter final {
       payload = block(f[4] << 8 | f[5]);
       const int n = ++blockAnswers_;
       std::uniform_real_distribution<double> u(0, 1);
-      lose = u(rng_) < line_.lost || (line_.loseEvery > 0 && n % line_.loseEvery == 0);
+      lose = u(rng_) < line_.lost || (line_.loseEvery > 0 && n % line_.loseEvery == 0) || n == line_.loseNth;
       twice = u(rng_) < line_.doubled || (line_.doubleEvery > 0 && n % line_.doubleEvery == 0) ||
-              (line_.doubleFirst && n == 1);
+              (line_.doubleFirst && n == 1) || n == line_.doubleNth;
     } else {
       return;
     }
@@ -197,6 +207,11 @@ class SimMeter final {
     sendCopies(leaves);
     // A lost answer went out all the same: it is lost on the line.
     lineFree_ = std::max(lineFree_, leaves) + static_cast<double>(frame.size()) * kByteMs;
+    if (gLog)
+      gLog->lines.push_back({LogArea::Poll, LogLevel::Info,
+                             "      meter: req " +
+                                 std::string(code == 0x0E ? "h" : std::to_string(f[4] << 8 | f[5])) +
+                                 (lose ? " LOST" : "") + (twice ? " TWICE" : "")});
     if (lose)
       ++answersLost;
     else
@@ -263,7 +278,9 @@ struct Outcome {
   int wrongRows = 0;    // rows that are not the meter's record of their number, or too many
   int missingRows = 0;  // records not held
   int answersDoubled = 0, answersCorrupted = 0;
+  int saidTwice = 0;  // the download's notes of a reply that came twice (its evidence)
   double seconds = 0;
+  double firstTwice = -1;                                   // when the first of those notes came, s
   int blockRequests = 0, pollResends = 0, answersLost = 0;  // re-send cycles of the poll tick
 };
 
@@ -288,9 +305,12 @@ void writeToPort(const vkztest::TestPty& pty, const std::vector<std::uint8_t>& f
 
 // The program clicks the stored measurement and the download runs to its
 // end (or its stop) on the simulated clock.
-Outcome download(const SimLine& line, unsigned seed, Road road = Road::Buffer) {
+Outcome download(const SimLine& line, unsigned seed, Road road = Road::Buffer,
+                 std::vector<std::string>* logged = nullptr) {
   test::resetProgram();
   LoadDefaultStrings(State().texts);
+  // The download's notes: what it said of the meter.
+  test::LogCapture log({LogArea::Poll});
   // The port the engine writes to, where the simulated meter hears the
   // frames; its replies are handed to the engine's receive buffer.
   vkztest::TempAppDir dir;
@@ -303,6 +323,7 @@ Outcome download(const SimLine& line, unsigned seed, Road road = Road::Buffer) {
   State().poll.watchCurrentPort();
   State().polling.MeterModel = State().polling.PrevMeterModel = "VKZ 418";
   SimMeter meter(line, seed, pty);
+  if (logged) gLog = &log;
   test::FakeList list;
   PollLoop& poll = State().poll;
   poll.windows.dataList = [&list] { return static_cast<DataListView*>(&list); };
@@ -314,9 +335,19 @@ Outcome download(const SimLine& line, unsigned seed, Road road = Road::Buffer) {
   poll.RequestRecordHeader(1);
   meter.hearWritten();
   constexpr double kStep = 2;
+  double firstTwice = -1;
+  std::size_t linesSeen = 0;
   for (long step = 1; !list.complete && !list.stopped && meter.now < 3600e3; ++step) {
+    for (; linesSeen < log.lines.size(); ++linesSeen)
+      if (firstTwice < 0 && log.lines[linesSeen].text.find("came twice") != std::string::npos)
+        firstTwice = meter.now / 1000;
     meter.now = static_cast<double>(step) * kStep;
     for (const std::vector<std::uint8_t>& f : meter.arrived()) {
+      if (logged)
+        log.lines.push_back(
+            {LogArea::Poll, LogLevel::Info,
+             "      arrives " +
+                 std::string(f[1] == 0x0E ? "h" : "block bytes " + std::to_string(f[4] | f[5] << 8))});
       if (road == Road::LineThread) {
         writeToPort(pty, f);
       } else {
@@ -351,6 +382,11 @@ Outcome download(const SimLine& line, unsigned seed, Road road = Road::Buffer) {
   o.answersLost = meter.answersLost;
   o.answersDoubled = meter.answersDoubled;
   o.answersCorrupted = meter.answersCorrupted;
+  o.saidTwice = static_cast<int>(log.matching("came twice").size());
+  o.firstTwice = firstTwice;
+  gLog = nullptr;
+  if (logged)
+    for (const test::LogCapture::Line& l : log.lines) logged->push_back(l.text);
   poll.setMonotonicClock(nullptr);
   test::resetProgram();
   return o;
@@ -376,6 +412,8 @@ TEST_P(SimulatedMeter, EveryRowIsTheMetersRecordOfItsNumber) {
       EXPECT_EQ(o.wrongRows, 0);
       EXPECT_EQ(o.missingRows, 0);
       EXPECT_TRUE(o.complete);
+      // A meter that only loses answers, however late, never answered twice.
+      EXPECT_EQ(o.saidTwice, 0);
       // However late the meter, the poll tick asks again at most every 400 ms
       // while the answer is late, and a reply taken as a late answer asks
       // again at most once per request still owed.
@@ -391,6 +429,20 @@ std::mt19937::result_type draw(std::mt19937& rng, int lo, int hi) {
 SimLine corrupting(SimLine line, int every, double share) {
   line.corruptEvery = every;
   line.corrupted = share;
+  return line;
+}
+
+// A quick line that loses every `every`-th block answer, on blocks alike at
+// random or a paused span.
+SimLine losing(
+    const char* name, int every, double alike, int pausedFrom = 0, int pausedTo = 0,
+    std::function<double(std::size_t, std::mt19937&)> delay = [](std::size_t, std::mt19937&) {
+      return fixed(2);
+    }) {
+  SimLine line{name, std::move(delay), 0, alike};
+  line.loseEvery = every;
+  line.pausedFrom = pausedFrom;
+  line.pausedTo = pausedTo;
   return line;
 }
 
@@ -436,21 +488,19 @@ INSTANTIATE_TEST_SUITE_P(
                    0, 0.2),
         corrupting({"Fixed300OneIn10CorruptedAtRandomAlike",
                     [](std::size_t, std::mt19937&) { return fixed(300); }, 0, 0.3},
-                   0, 0.1)),
-    [](const ::testing::TestParamInfo<SimLine>& i) { return std::string(i.param.name); });
-
-// A meter whose delay wanders, alike blocks, and answers of any kind hit at
-// random: with seed 1 a check of alike blocks loses an answer among late
-// ones and from then on asks only the header again, while its answers
-// come, until ten unanswered requests stop the download at 220 of 300
-// records (the same with those answers lost instead of hit). Held back
-// until the check asks again what it lost.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_CheckLosingAnAnswer, SimulatedMeter,
-    ::testing::Values(corrupting({"Random100To1500OneIn10CorruptedAtRandomAlike",
-                                  [](std::size_t, std::mt19937& r) { return double(draw(r, 100, 1500)); }, 0,
-                                  0.3},
-                                 0, 0.1)),
+                   0, 0.1),
+        // A delay that wanders as well: a check of alike blocks loses an
+        // answer among late ones, and asks again only what it lost.
+        corrupting({"Random100To1500OneIn10CorruptedAtRandomAlike",
+                    [](std::size_t, std::mt19937& r) { return double(draw(r, 100, 1500)); }, 0, 0.3},
+                   0, 0.1),
+        // Every 2nd or 3rd block answer lost, on a paused span (blocks 10 to
+        // 19 alike) or on runs of alike blocks: each check loses some of its
+        // answers, asked again until they come.
+        losing("PausedSpanEvery2ndLost", 2, 0, 10, 20), losing("PausedSpanEvery3rdLost", 3, 0, 10, 20),
+        losing("AlikeEvery2ndLost", 2, 0.3), losing("AlikeEvery3rdLost", 3, 0.3),
+        losing("PausedSpanEvery2ndLostRandom100To1500", 2, 0, 10, 20,
+               [](std::size_t, std::mt19937& r) { return double(draw(r, 100, 1500)); })),
     [](const ::testing::TestParamInfo<SimLine>& i) { return std::string(i.param.name); });
 
 // A meter that sends some block answers twice, whatever the delays and
@@ -476,6 +526,11 @@ TEST_P(DoubledAnswers, NoCopyIsKeptAsARecord) {
         EXPECT_EQ(o.missingRows, 0);
       }
       completed += o.complete ? 1 : 0;
+      // A meter that keeps answering twice, at one place or place after
+      // place, is stopped within about two minutes of the first evidence.
+      if (o.stopped) {
+        EXPECT_LE(o.seconds - o.firstTwice, 120.0);
+      }
     }
   EXPECT_GT(doubled, 0);
   EXPECT_GE(completed, line.mustComplete);
@@ -483,6 +538,23 @@ TEST_P(DoubledAnswers, NoCopyIsKeptAsARecord) {
 
 SimLine doubling(SimLine line, int mustComplete) {
   line.mustComplete = mustComplete;
+  return line;
+}
+
+// 300 records whose block 15 lies between two blocks of the same records
+// (on varied records, or the first of them paused): block 14's answer sent
+// twice, the copy `copyMs` later, and block 15's own answer lost. The copy is
+// taken for block 15 as an alike block; asking it again shows its own bytes.
+SimLine copyAndLoss(const char* name, bool paused, double copyMs) {
+  SimLine line{name, [](std::size_t, std::mt19937&) { return fixed(2); }};
+  line.abaBlock = 15;
+  if (paused) {
+    line.pausedFrom = 14;
+    line.pausedTo = 15;
+  }
+  line.doubleNth = 15;
+  line.loseNth = 16;
+  line.copyDelayMs = copyMs;
   return line;
 }
 
@@ -533,21 +605,32 @@ INSTANTIATE_TEST_SUITE_P(
                  0),
         SimLine{"OneIn10DoubledASecondLate",
                 [](std::size_t, std::mt19937& r) { return double(draw(r, 20, 200)); }, 0.02, 0.3, 300, 0.1, 0,
-                false, 0, 1000}),
+                false, 0, 1000},
+        // A copy and a lost answer around two alike blocks (A-B-A).
+        copyAndLoss("CopyAndLossBetweenAlikeBlocks", false, 100),
+        copyAndLoss("CopyAndLossBetweenAlikeBlocksCopyRightBehind", false, 0),
+        copyAndLoss("CopyAndLossBetweenPausedBlocks", true, 100),
+        copyAndLoss("CopyAndLossBetweenPausedBlocksCopyRightBehind", true, 0),
+        // Every 2nd answer doubled, each copy 300 ms late: evidence at place
+        // after place, the download moving on meanwhile.
+        doubling({"Every2ndDoubledPlaceAfterPlace", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0,
+                  3000, 0, 2, false, 0, 300},
+                 0)),
     [](const ::testing::TestParamInfo<SimLine>& i) { return std::string(i.param.name); });
 
 // What a lost answer and an alike block cost on a quick line: a lost
 // answer one re-send cycle of the poll tick (at most 600 ms and the round
-// trip after it); a run of alike blocks one check, the run's last block and
-// the header asked once the run ends (here at the end).
+// trip after it); a run of alike blocks one check, the run's first and last
+// blocks and the header asked once the run ends (here at the end).
 TEST(SimulatedMeterCost, LostAnswerCostsOneResendCycleAndAlikeBlocksOneCheck) {
   struct Case {
     const char* name;
     double lost, alike;
   } const cases[] = {
       {"varied", 0, 0}, {"alike", 0, 1.0}, {"varied, lossy", 0.05, 0}, {"alike, lossy", 0.05, 1.0}};
-  // A check on the quick line: a block's request and answer, the header's.
-  constexpr double kCheck = (7 + 85 + 6 + 541) * kByteMs / 1000 + 0.008;
+  // A check on the quick line: the run's first and last blocks' requests
+  // and answers, the header's.
+  constexpr double kCheck = (2 * (7 + 85) + 6 + 541) * kByteMs / 1000 + 0.008;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SimLine quiet{"", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0, 500};
@@ -562,7 +645,7 @@ TEST(SimulatedMeterCost, LostAnswerCostsOneResendCycleAndAlikeBlocksOneCheck) {
       EXPECT_LE(o.pollResends, o.answersLost);
       EXPECT_LE(o.seconds, base.seconds + 0.7 * o.answersLost + check * kCheck);
       if (c.lost == 0) {
-        EXPECT_EQ(o.blockRequests, 50 + check);
+        EXPECT_EQ(o.blockRequests, 50 + 2 * check);
       }
     }
   }

@@ -946,16 +946,13 @@ TEST_F(ReceiveClock, StoppedDownloadKeepsExactlyTheRecordsItStored) {
 }
 
 // A poll tick that comes while the receive step turns the event loop (the
-// request for the next block written from a block's step) waits for the
-// next: no second stretch of decoding opens inside the first, and nothing
-// of the tick goes out meanwhile, no block asked again, no model asked.
+// request for the next memory-list entry written from an entry's step)
+// waits for the next: no second stretch of decoding opens inside the first,
+// and nothing of the tick goes out meanwhile, no model asked.
 TEST_F(ReceiveClock, PollTickInsideTheReceiveStepWaitsForTheNext) {
   linkPort();
   polling().MeterModel = polling().PrevMeterModel = "VKZ 418";
-  poll().RequestRecordHeader(1);
-  Bytes header(536);
-  header.le16(0, 2018).set(2, 5).set(3, 23).le32(72, 60).le16(532, 35);
-  reply(0x0E, header.b);
+  poll().askMemoryList();
   pty->drain();
   int ticksInside = 0;
   setEventPump([&] {
@@ -964,13 +961,12 @@ TEST_F(ReceiveClock, PollTickInsideTheReceiveStepWaitsForTheNext) {
     poll().tick1();
   });
   now += std::chrono::milliseconds(10);
-  reply(0x12, std::vector<std::uint8_t>(80, 1));
+  reply(0x0C, {0x07, 0xE2, 5, 23, 14, 3, 7, 1, 2});  // entry 1 of 2
   setEventPump(nullptr);
   ASSERT_GT(ticksInside, 3);
-  // One request: block 1's.
-  EXPECT_EQ(pty->drain(), *DataBlockRequest(1));
-  EXPECT_TRUE(poll().blockAwaited());
-  EXPECT_EQ(poll().blockNo(), 1);
+  // One request: the next entry's.
+  EXPECT_EQ(pty->drain(), vkztest::hexBytes("02 00 01 0D 0C"));
+  EXPECT_TRUE(poll().memoryListPending());
 }
 
 // ---- settings replies into their windows --------------------------------------
