@@ -2,7 +2,7 @@
 // receive ticks (16 ms) with a poll tick every 200 ms, as the program runs
 // it: a meter that answers each request in order after its own delay (that
 // wanders, now and then far beyond it), and a line that loses replies and
-// cuts them short. Every reply and every re-send tick goes through the
+// hits them (a frame hit fails its checksum and goes). Every reply and every re-send tick goes through the
 // block flow's step, as in the program: it asks the next block as soon as
 // one is taken, asks a block again at once when a reply taken as a late
 // answer may have been its own, checks blocks whose bytes repeat others,
@@ -81,10 +81,9 @@ struct Line {
         lastAt = at + delay * ((f / 4) % 4);
         coming.push_back({lastAt, r, header});
         break;
-      case 3:  // the reply is cut short (a header's is then no header)
-        if (header) break;
-        r.resize(std::min<std::size_t>(r.size(), (f / 4) % 80));
-        coming.push_back({at, r});
+      case 3:  // the reply is hit on the line: its checksum fails, and the
+               // parser drops it (its own fuzz target shows only that frame
+               // goes): to the flow it is lost
         break;
     }
   }
@@ -99,6 +98,7 @@ struct Program {
   MeasurementData m;
   std::vector<int> storedTimes;
   bool done = false;
+  bool unanswered = false;  // ended as with a silent meter
   int retry = 0;  // poll ticks waited without an answer
   std::int64_t now = 0;
   Line* line = nullptr;
@@ -117,6 +117,12 @@ struct Program {
     if (s.complete()) {
       flow.stop();
       done = true;
+    }
+    if (s.note == BlockFlow::Note::Unanswered) {
+      // Round after round of a check's answers lost: the download ends as
+      // with a silent meter, every row it kept right.
+      flow.stop();
+      done = unanswered = true;
     }
   }
   void store(std::int64_t block, const std::vector<std::uint8_t>& bytes) {
@@ -212,9 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (prog.now * 16 / 200 != (prog.now - 1) * 16 / 200) prog.pollTick();
   }
   check(prog.done);
-  for (int t : prog.storedTimes) check(t == 1);
+  for (int t : prog.storedTimes) check(prog.unanswered ? t <= 1 : t == 1);
   for (int i = 0; i < count; ++i)
-    check(prog.m.PointValue2[static_cast<std::size_t>(i)] ==
-          (meter.bytes[i * 8 + 2] | meter.bytes[i * 8 + 3] << 8) / 10.0);
+    if (prog.storedTimes[static_cast<std::size_t>(i)] == 1)
+      check(prog.m.PointValue2[static_cast<std::size_t>(i)] ==
+            (meter.bytes[i * 8 + 2] | meter.bytes[i * 8 + 3] << 8) / 10.0);
   return 0;
 }
