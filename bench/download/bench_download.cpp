@@ -72,14 +72,28 @@
 //   - 300 records with three alike blocks (records 101 to 130), every 2nd
 //     block reply corrupted (its checksum wrong), and every 5th reply of any
 //     kind corrupted: does the download go on to every row.
-// --fault-scenarios runs these alone.
+//   - the paused span, every 2nd or every 3rd block reply lost, and 300
+//     varied records with every 3rd lost, from a meter that never answers
+//     twice; the paused ones also unpaced (each reply there at once, as
+//     behind a fast adapter): does each end with every kept row right,
+//     within 20,000 requests, never saying the meter answered twice (the
+//     "twice" column counts the program's notes of a reply that came twice,
+//     "checks" those of a check asked again);
+//   - a copy and a loss around alike blocks (A-B-A): block 15 between two
+//     blocks of the same records (on varied records, or the first of them
+//     paused), block 14's answer sent twice (the copy 100 ms late, or right
+//     behind it) and block 15's own answer lost: every row right;
+//   - 10,000 records, every block reply doubled 1 s late: the download ends
+//     within the bound of a run (3 minutes) with the doubling message.
+// --fault-scenarios runs these alone; --case TEXT only those whose name
+// holds TEXT.
 //
 // With --repaint MS the record table is painted whole every MS milliseconds
 // while a download runs (the window thread busy painting); the repaints'
 // count and cost are printed.
 //
 //   bench_download [--runs N] [--idle SECONDS] [--lost PERCENT] [--split BYTES] [--repaint MS]
-//                  [--scenarios | --fault-scenarios] [records ...]
+//                  [--scenarios | --fault-scenarios [--case TEXT]] [records ...]
 //       (default: 3 runs, 10 s idle, 480 10000 65535; records 0: idle only,
 //       --idle 0: no idle stretch)
 #include <pthread.h>
@@ -103,9 +117,11 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../common/procstat.h"
+#include "base/log.h"
 #include "plainclient.h"
 #include "polling/pollloop.h"
 #include "shell/win/panel.h"
@@ -632,20 +648,61 @@ struct FaultCase {
   std::function<void(vkz::emu::Emulator&)> faults;
   int unplugMs = 0;  // the meter gone this long once 100 rows show (0: never)
   int mustKeep = 0;  // rows that must come (past a paused span, or every one)
+  // The meter never answers twice: the program must never say it did.
+  bool answersOnce = false;
+  // Ends with the doubling message (a meter that keeps answering twice).
+  bool mustStopDoubled = false;
+  long maxRequests = 0;  // data-block requests the download may take at most (0: no bound)
+  // The meter's bytes not paced: each reply there the moment it is made, as
+  // from a meter behind a fast adapter.
+  bool unpaced = false;
+};
+
+// Counts the download's notes in the poll log (a reply that came twice:
+// the program's evidence; a check asked again) and hands every line on to
+// the program's log.
+class NoteCount final : public vkz::LogSink {
+ public:
+  NoteCount() : next_(vkz::logSink()) { vkz::setLogSink(this); }
+  ~NoteCount() override {
+    if (vkz::logSink() == this) vkz::setLogSink(next_);
+  }
+  NoteCount(const NoteCount&) = delete;
+  NoteCount& operator=(const NoteCount&) = delete;
+  bool enabled(vkz::LogArea area, vkz::LogLevel level) const override {
+    return (area == vkz::LogArea::Poll && level != vkz::LogLevel::Debug) ||
+           (next_ && next_->enabled(area, level));
+  }
+  void write(vkz::LogArea area, vkz::LogLevel level, std::string_view text) override {
+    if (area == vkz::LogArea::Poll && text.find("came twice") != std::string_view::npos) ++twice;
+    if (area == vkz::LogArea::Poll && text.find("check of data block") != std::string_view::npos)
+      ++checksAgain;
+    if (next_ && next_->enabled(area, level)) next_->write(area, level, text);
+  }
+  long twice = 0, checksAgain = 0;
+
+ private:
+  vkz::LogSink* next_;
 };
 
 struct Outcome {
   double seconds = 0;  // from the click until the download ended (after an unplug: on the program's clock)
   int wrong = 0, missing = 0, kept = 0;
-  long requests = 0;           // data-block requests the meter had
-  long doubled = 0, lost = 0;  // block replies it sent twice, and lost
-  long corrupted = 0;          // replies of any kind it sent with a wrong checksum
+  long requests = 0;                // data-block requests the meter had
+  long doubled = 0, lost = 0;       // block replies it sent twice, and lost
+  long corrupted = 0;               // replies of any kind it sent with a wrong checksum
+  long twice = 0, checksAgain = 0;  // the poll log's notes of a reply that came twice, of a check asked again
   bool ended = false, loadComplete = false;
   QString message;  // the message boxes shown from the click on
   // Every kept row right; rows dropped only with a message and never under
-  // "Load Complete"; at least the rows that must come.
+  // "Load Complete"; at least the rows that must come; a meter that never
+  // answers twice never said to; one that keeps doing so stopped for it;
+  // no more requests than the bound.
   bool right(const FaultCase& c) const {
-    return ended && wrong == 0 && kept >= c.mustKeep && !(missing > 0 && (loadComplete || message.isEmpty()));
+    return ended && wrong == 0 && kept >= c.mustKeep &&
+           !(missing > 0 && (loadComplete || message.isEmpty())) && !(c.answersOnce && twice > 0) &&
+           !(c.mustStopDoubled && !message.contains(QLatin1String("twice"))) &&
+           !(c.maxRequests > 0 && requests >= c.maxRequests);
   }
 };
 
@@ -715,13 +772,17 @@ Outcome faultOnce(Watch& watch, const FaultCase& c) {
     std::exit(1);
   }
   paceLine(road.meter);
+  if (c.unpaced) road.meter.setPacing(false);
   road.meter.clearLog();
   c.faults(road.meter);
   const qsizetype shown = road.messages().size();
+  NoteCount notes;
   road.panel->MSFlexGrid1->setRow(1);
   road.panel->MSFlexGrid1_Click();
   Outcome o;
   o.seconds = frozen ? endsAfterAnUnplug(road, c.unplugMs) : endsOnItsOwn(watch);
+  o.twice = notes.twice;
+  o.checksAgain = notes.checksAgain;
   o.ended = o.seconds >= 0;
   countRows(road, o.wrong, o.missing);
   o.kept = static_cast<int>(road.recordRows().size());
@@ -740,10 +801,53 @@ Outcome faultOnce(Watch& watch, const FaultCase& c) {
 }
 
 void printOutcome(const char* label, const Outcome& o, const FaultCase& c) {
-  std::printf("%-6s %8.2f %6d %7d %5d %8ld %7ld %4ld %7ld  %-13s %s%s\n", label, o.seconds, o.wrong,
-              o.missing, o.kept, o.requests, o.doubled, o.lost, o.corrupted,
+  std::printf("%-6s %8.2f %6d %7d %5d %8ld %7ld %4ld %7ld %5ld %6ld  %-13s %s%s\n", label, o.seconds, o.wrong,
+              o.missing, o.kept, o.requests, o.doubled, o.lost, o.corrupted, o.twice, o.checksAgain,
               o.loadComplete ? "Load Complete" : "-", o.message.isEmpty() ? "-" : qPrintable(o.message),
               o.right(c) ? "" : (o.ended ? "  WRONG" : "  NEVER ENDED"));
+}
+
+// A meter that never answers twice and loses every `every`-th block reply:
+// the download ends (complete, or stopped with its message) within the
+// bound of requests, and is never said to have had a reply twice.
+FaultCase lossy(const char* name, std::vector<vkz::emu::Record> records, int every) {
+  FaultCase c{name, std::move(records), [every](vkz::emu::Emulator& m) {
+                m.addFault(vkz::emu::FaultRule::everyNth(vkz::emu::Fault::Drop, 0x12, every));
+              }};
+  c.answersOnce = true;
+  c.maxRequests = 20000;
+  return c;
+}
+
+FaultCase unpaced(FaultCase c) {
+  c.unpaced = true;
+  return c;
+}
+
+// 300 varied records whose block `j` + 1 holds the records of block `j` - 1.
+std::vector<vkz::emu::Record> aba(std::vector<vkz::emu::Record> r, int j) {
+  std::copy(r.begin() + (j - 1) * 10, r.begin() + j * 10, r.begin() + (j + 1) * 10);
+  return r;
+}
+
+// 300 records paused from 101 to 200 but for block `j` (active).
+std::vector<vkz::emu::Record> brokenPause(int j) {
+  std::vector<vkz::emu::Record> r = vkz::emu::generateRecords(7, 300);
+  const std::vector<vkz::emu::Record> active = vkz::emu::generateRecords(8, 10);
+  std::fill(r.begin() + 100, r.begin() + 200, vkz::emu::Record::make(0, 0, 0, 0, true));
+  std::copy(active.begin(), active.end(), r.begin() + j * 10);
+  return r;
+}
+
+// The answer to block `j` - 1's request sent twice (the copy `copyMs`
+// later), the answer to block `j`'s own request lost; nothing else.
+FaultCase copyAndLoss(const char* name, std::vector<vkz::emu::Record> records, int j, int copyMs) {
+  return {name, std::move(records), [j, copyMs](vkz::emu::Emulator& m) {
+            vkz::emu::FaultRule twice = vkz::emu::FaultRule::nth(vkz::emu::Fault::Duplicate, 0x12, j);
+            twice.delay = std::chrono::milliseconds(copyMs);
+            m.addFault(twice);
+            m.addFault(vkz::emu::FaultRule::nth(vkz::emu::Fault::Drop, 0x12, j + 1));
+          }};
 }
 
 // The cases the download must get right when a meter answers twice, loses
@@ -787,47 +891,75 @@ std::vector<FaultCase> faultCases() {
        300},
       {"three alike blocks, every 5th reply corrupted", threeAlike,
        [](vkz::emu::Emulator& m) { m.addFault(FaultRule::everyNth(Fault::CorruptChecksum, -1, 5)); }, 0, 300},
+      // A line that loses answers around alike blocks: every check of the
+      // paused span loses some of its answers.
+      lossy("paused span, every 2nd block reply lost", paused, 2),
+      lossy("paused span, every 3rd block reply lost", paused, 3),
+      lossy("varied, every 3rd block reply lost", varied, 3),
+      unpaced(lossy("paused span, every 2nd block reply lost, unpaced", paused, 2)),
+      unpaced(lossy("paused span, every 3rd block reply lost, unpaced", paused, 3)),
+      // Block 15 between two blocks of the same bytes; block 14's answer
+      // sent twice, the copy taken for block 15, block 15's own answer lost.
+      copyAndLoss("A-B-A: block 14's answer twice, block 15's lost", aba(varied, 15), 15, 100),
+      copyAndLoss("A-B-A, the copy right behind", aba(varied, 15), 15, 0),
+      copyAndLoss("A-B-A paused (active 111-120)", brokenPause(11), 11, 100),
+      copyAndLoss("A-B-A paused, the copy right behind", brokenPause(11), 11, 0),
+      // Long enough that the download would run for many minutes.
+      {"10000, every block reply doubled, the copy 1 s late", vkz::emu::generateRecords(42, 10000),
+       [](vkz::emu::Emulator& m) {
+         m.addFault({Fault::Duplicate, 0x12, 0, -1, milliseconds(1000)});
+       },
+       0, 0, false, true},
   };
 }
 
 // Each fault case downloaded `runs` times: every run's outcome, then the
 // worst of them. Returns the runs that were not right.
-int faultScenarios(Watch& watch, int runs) {
-  const std::vector<FaultCase> cases = faultCases();
+int faultScenarios(Watch& watch, int runs, const char* only) {
+  std::vector<FaultCase> cases = faultCases();
+  if (only) std::erase_if(cases, [only](const FaultCase& c) { return !std::strstr(c.name, only); });
   struct Summary {
     int wrong = 0, missing = 0, completes = 0, right = 0;
+    long requests = 0, twice = 0;
+    double seconds = 0;
     std::vector<double> kept;
   };
   std::vector<Summary> sums(cases.size());
   int failures = 0;
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const FaultCase& c = cases[k];
-    std::printf("\n%s (%zu records, paced line%s)\n", c.name, c.records.size(),
+    std::printf("\n%s (%zu records, %s line%s)\n", c.name, c.records.size(), c.unpaced ? "unpaced" : "paced",
                 c.unplugMs > 0 ? "; on the program's own clock, the unplug passing at once" : "");
-    std::printf("%-6s %8s %6s %7s %5s %8s %7s %4s %7s  %-13s %s\n", "", "seconds", "wrong", "missing", "kept",
-                "requests", "doubled", "lost", "corrupt", "label", "messages shown");
+    std::printf("%-6s %8s %6s %7s %5s %8s %7s %4s %7s %5s %6s  %-13s %s\n", "", "seconds", "wrong", "missing",
+                "kept", "requests", "doubled", "lost", "corrupt", "twice", "checks", "label", "messages shown");
     for (int i = 0; i < runs; ++i) {
       const Outcome o = faultOnce(watch, c);
       printOutcome("run", o, c);
       Summary& m = sums[k];
       m.wrong = std::max(m.wrong, o.wrong);
       m.missing = std::max(m.missing, o.missing);
+      m.requests = std::max(m.requests, o.requests);
+      m.twice = std::max(m.twice, o.twice);
+      m.seconds = std::max(m.seconds, o.seconds);
       m.completes += o.loadComplete ? 1 : 0;
       m.right += o.right(c) ? 1 : 0;
       m.kept.push_back(o.kept);
       if (!o.right(c)) ++failures;
     }
   }
-  std::printf("\n%-54s %7s %6s %7s %5s %13s %6s\n", "scenario", "records", "wrong", "missing", "kept",
-              "Load Complete", "right");
+  std::printf("\n%-54s %7s %6s %7s %5s %8s %8s %5s %13s %6s\n", "scenario", "records", "wrong", "missing",
+              "kept", "seconds", "requests", "twice", "Load Complete", "right");
   for (std::size_t k = 0; k < cases.size(); ++k)
-    std::printf("%-54s %7zu %6d %7d %5.0f %9d of %d %3d of %d\n", cases[k].name, cases[k].records.size(),
-                sums[k].wrong, sums[k].missing, median(sums[k].kept), sums[k].completes, runs, sums[k].right,
-                runs);
+    std::printf("%-54s %7zu %6d %7d %5.0f %8.2f %8ld %5ld %9d of %d %3d of %d\n", cases[k].name,
+                cases[k].records.size(), sums[k].wrong, sums[k].missing, median(sums[k].kept), sums[k].seconds,
+                sums[k].requests, sums[k].twice, sums[k].completes, runs, sums[k].right, runs);
   std::printf(
-      "wrong, missing: the most rows of any run; kept: the median of the rows the data list shows;\n"
+      "wrong, missing, seconds, requests, twice: the most of any run; kept: the median of the rows the data\n"
+      "list shows; twice: the notes of a reply that came twice (the program's evidence);\n"
       "right: every kept row right, rows dropped only with a message and never under \"Load Complete\";\n"
-      "the paused span's download past the span (201 rows or more), the unplugged one to every row\n");
+      "the paused span's download past the span (201 rows or more), the unplugged one to every row; a meter\n"
+      "that only loses replies never said to answer twice, and asked fewer than 20,000 times; the meter\n"
+      "that keeps doubling stopped with the doubling message\n");
   return failures;
 }
 
@@ -932,6 +1064,7 @@ int main(int argc, char** argv) {
   double idle = 10;
   double lost = 0;
   bool lineScenarios = false, onlyFaults = false;
+  const char* onlyCase = nullptr;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
@@ -948,6 +1081,8 @@ int main(int argc, char** argv) {
       lineScenarios = true;
     else if (!std::strcmp(argv[i], "--fault-scenarios"))
       lineScenarios = onlyFaults = true;
+    else if (!std::strcmp(argv[i], "--case") && i + 1 < argc)
+      onlyCase = argv[++i];
     else
       sizes.push_back(std::atoi(argv[i]));
   }
@@ -956,7 +1091,7 @@ int main(int argc, char** argv) {
   Watch watch;
   app.installEventFilter(&watch);
   if (lineScenarios) {
-    const int failures = (onlyFaults ? 0 : scenarios(watch, runs)) + faultScenarios(watch, runs);
+    const int failures = (onlyFaults ? 0 : scenarios(watch, runs)) + faultScenarios(watch, runs, onlyCase);
     return failures ? 1 : 0;
   }
 
