@@ -30,17 +30,11 @@
 #include "shell/win/panel.h"
 #include "state/programstate.h"
 #include "support/common/download_road.h"
+#include "support/common/qstring_print.h"
 #include "ui/flexgrid.h"
 #include "ui/formregistry.h"
 #include "ui/msgbox.h"
 #include "views/win/datalistfrm.h"
-
-QT_BEGIN_NAMESPACE
-// Failures print the texts, not their bytes.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace vkz {
 namespace {

@@ -28,15 +28,9 @@
 #include "state/programstate.h"
 #include "support/common/download_road.h"
 #include "support/common/log_capture.h"
+#include "support/common/qstring_print.h"
 #include "ui/listpos.h"
 #include "ui/msgbox.h"
-
-QT_BEGIN_NAMESPACE
-// Failures print the texts, not their bytes.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace vkz {
 namespace {
