@@ -329,6 +329,17 @@ TEST(ComNameMap, EntryBesideTheProgramWinsThenTheDevFallback) {
   EXPECT_EQ(ComDevicePath("COM200"), dir.path() + "/com/COM200");
   const std::string map = ComNameMapText();
   EXPECT_NE(map.find("COM200  ->  " + dir.path() + "/com/COM200  (/dev/null)"), std::string::npos) << map;
+  // The port that waits for the device it was linked by shows that device,
+  // gone or not, in place of what its name maps to meanwhile.
+  setComDefaultDevices([](int n) { return n == 1 ? std::string("/dev/null") : std::string(); });
+  EXPECT_NE(ComNameMapText().find("COM1  ->  /dev/null\n"), std::string::npos);
+  const std::string waiting = ComNameMapText(WaitingPortDevice{1, dir.path() + "/com/COM1"});
+  EXPECT_NE(waiting.find("COM1  ->  " + dir.path() + "/com/COM1  (waiting for its device)\n"),
+            std::string::npos)
+      << waiting;
+  EXPECT_EQ(waiting.find("COM1  ->  /dev/null"), std::string::npos) << waiting;
+  EXPECT_NE(waiting.find("COM200  ->  "), std::string::npos) << waiting;
+  setComDefaultDevices(nullptr);
   setComFallback(false);
   EXPECT_EQ(ComDevicePath("COM1"), "");
   EXPECT_EQ(ComDevicePath("COM2"), dir.path() + "/com/COM2");
