@@ -54,10 +54,14 @@ std::string ComDevicePath(const std::string& portName) {
   return g_defaults ? g_defaults(n) : "";
 }
 
-std::string ComNameMapText() {
+std::string ComNameMapText(const std::optional<WaitingPortDevice>& waiting) {
   std::string text;
   for (int n = 1; n <= 256; ++n) {
     const std::string name = "COM" + std::to_string(n);
+    if (waiting && waiting->number == n) {
+      text += fillText(trText("Port", "%1  ->  %2  (waiting for its device)"), {name, waiting->path}) + "\n";
+      continue;
+    }
     const std::string path = ComDevicePath(name);
     if (path.empty()) continue;
     struct stat st {};

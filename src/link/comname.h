@@ -7,6 +7,7 @@
 // take part, or put a map of their own.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vkz {
@@ -24,9 +25,19 @@ bool comFallback();
 using ComDefaultDevices = std::function<std::string(int number)>;
 void setComDefaultDevices(ComDefaultDevices map);
 
+// A port that is not looked up in the map: the linked port that waits for
+// the device it was linked by, which it opens again on that device alone.
+struct WaitingPortDevice {
+  int number = 0;    // COM1 is 1
+  std::string path;  // the device it was linked by
+};
+
 // The map as the "Device Manager" button shows it: one line per port whose
 // device exists ("COM3  ->  /dev/ttyUSB2"), symbolic links followed to their
-// target, or a line saying that no serial device was found.
-std::string ComNameMapText();
+// target, or a line saying that no serial device was found. The port that
+// waits for its device shows that device, there or not, and says it waits
+// ("COM1  ->  .../com/COM1  (waiting for its device)"), never what its name
+// would map to meanwhile.
+std::string ComNameMapText(const std::optional<WaitingPortDevice>& waiting = std::nullopt);
 
 }  // namespace vkz

@@ -16,7 +16,7 @@ PortEntry* CurrentEntry(LinkState& l) {
   return &l.PortTable[static_cast<std::size_t>(l.CurPort)];
 }
 
-std::int16_t OpenPort(MeterLine line, int port, const std::string& settings) {
+std::int16_t OpenPort(MeterLine line, int port, const std::string& settings, FailedOpen failed) {
   LinkState& l = line.link;
   ComPortAPI& api = line.api;
   if (l.PortCount >= kMaxPorts) {
@@ -34,12 +34,12 @@ std::int16_t OpenPort(MeterLine line, int port, const std::string& settings) {
     logLazy(LogArea::Link, LogLevel::Warning, [&] {
       std::string error;
       api.CommGetError(error);
-      return name + " not opened: " + error;
+      return name + " not opened: " + error +
+             (failed == FailedOpen::KeepTable ? " (the port linked before stays linked)" : "");
     });
-    // Not a serial device, or one the user may not use: the user can mend
-    // it, so they are told (an absent device shows as a silent meter).
-    const std::string refusal = api.OpenRefusal(port);
-    if (!refusal.empty()) showLinkMessage(refusal);
+    // A port whose setting up failed once the system handed it out counts
+    // as open, and is linked.
+    if (failed == FailedOpen::KeepTable && api.IsOpen(port) != -1) return 0;
   }
   ResetPortRecords(l);
   l.PortCount = static_cast<std::int16_t>(l.PortCount + 1);

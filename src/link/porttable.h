@@ -45,13 +45,25 @@ struct MeterLine {
 // The current entry, or nullptr when CurPort is outside 1..10.
 PortEntry* CurrentEntry(LinkState& link);
 
+// What linking a port that does not open does to the port table.
+enum class FailedOpen {
+  // The entry is added all the same: the poll tick finds its port closed.
+  AddEntry,
+  // Nothing changes: the port linked before (open, or waiting for the
+  // device it was linked by) stays linked, with its entry and its parser
+  // record, as if the user had not asked.
+  KeepTable,
+};
+
 // Links a port: closes it if the serial object has it open, opens it with
-// `settings`, clears every entry's parser record and adds an entry (whether
-// or not the port opened). A port refused for a reason the user can mend
-// (not a serial device, no permission) says so in a message naming the
-// path. With ten entries already, shows "Open Port Error" and adds nothing.
-// -1 linked, 0 not. Never changes CurPort.
-std::int16_t OpenPort(MeterLine line, int port, const std::string& settings);
+// `settings`, clears every entry's parser record and adds an entry. A port
+// that does not open is added all the same, or with KeepTable changes
+// nothing and gives 0; either way it says nothing: the caller tells the
+// user why (ComPortAPI::OpenRefusal, CommGetError). With ten entries
+// already, shows "Open Port Error" and adds nothing. -1 linked, 0 not.
+// Never changes CurPort.
+std::int16_t OpenPort(MeterLine line, int port, const std::string& settings,
+                      FailedOpen failed = FailedOpen::AddEntry);
 // Opens the port of entry `entry` again on `path`, the device it was opened
 // from, after that device went away and came back: the entry keeps its
 // place, settings and listed meter, and no entry is added (the port

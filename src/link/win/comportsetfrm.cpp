@@ -37,24 +37,45 @@ void fillPortNames(QComboBox* list) {
   list->addItems(names);
 }
 
+// The port linked now that a port which does not open leaves as it is:
+// the current port, open or waiting for the device it was linked by, when
+// the user picked another one. What the box says of it; none when no port
+// is linked so (the failed port is then linked all the same, as the port
+// table always did).
+std::optional<std::string> linkKept(int picked) {
+  const PortEntry* e = CurrentEntry(State().link);
+  if (!e || e->PortNo <= 0 || e->PortNo == picked) return std::nullopt;
+  if (State().PortApi.IsOpen(e->PortNo) == -1)
+    return fillText(trText("Port", "%1 stays linked."), {e->PortName});
+  const std::optional<AwaitedPort> awaited = State().poll.awaitedPort();
+  if (!awaited || awaited->portNo != e->PortNo) return std::nullopt;
+  return fillText(trText("Port",
+                         "%1 stays linked and waits for its device %2: it opens again by itself when that "
+                         "device is back."),
+                  {e->PortName, awaited->path});
+}
+
 // A port that did not open says which and why, so a user who picked a port
 // without a device (COM256, an unplugged adapter) is not left before a
-// silent meter. A refusal the user can mend (no permission, not a serial
-// device) was told as the port was opened.
-void tellPortNotOpened(int port) {
+// silent meter; a refusal the user can mend (no permission, not a serial
+// device) says how. `kept`: what became of the port linked before.
+void tellPortNotOpened(int port, const std::optional<std::string>& kept) {
   const ComPortAPI& api = State().PortApi;
-  if (port <= 0 || api.IsOpen(port) == -1 || !api.OpenRefusal(port).empty()) return;
+  if (port <= 0 || api.IsOpen(port) == -1) return;
   const std::string name = "COM" + std::to_string(port);
   const std::string path = ComDevicePath(name);
+  const std::string refusal = api.OpenRefusal(port);
   std::string why;
   api.CommGetError(why);
-  const std::string text =
-      path.empty()
+  std::string text =
+      !refusal.empty() ? refusal
+      : path.empty()
           ? fillText(trText("Port",
                             "%1 cannot be opened: no device is mapped to it (Device Manager shows the map)."),
                      {name})
           : fillText(trText("Port", "%1 (%2) cannot be opened.\n%3"), {name, path, why});
-  MsgBox::show(q(text), MsgIcon::Exclamation, MsgButtons::Ok);
+  if (kept) text += "\n\n" + *kept;
+  MsgBox::show(q(text), refusal.empty() ? MsgIcon::Exclamation : MsgIcon::Critical, MsgButtons::Ok);
 }
 
 // OK on the port that waits for its device (its com/COMn entry gone with
@@ -263,11 +284,18 @@ void ComPortSetFrm::LinkBtn_Click() {
     FormRegistry::unload(this);
     return;
   }
-  const int entries = State().link.PortCount;
-  step([&] { OpenPort(State().line(), port, settings); });
+  // A port that does not open leaves the port linked now as it is (its
+  // entry current, its wait for its device going on) and says so.
+  std::optional<std::string> kept;
+  step([&] { kept = linkKept(port); });
+  const bool full = State().link.PortCount >= kMaxPorts;
+  step(
+      [&] { OpenPort(State().line(), port, settings, kept ? FailedOpen::KeepTable : FailedOpen::AddEntry); });
   // (A full port table said so, and added no entry.)
-  if (State().link.PortCount > entries) step([&] { tellPortNotOpened(port); });
-  step([] { State().link.CurPort = State().link.PortCount; });
+  bool notOpened = false;
+  if (!full) step([&] { notOpened = State().PortApi.IsOpen(port) != -1; });
+  if (notOpened) step([&] { tellPortNotOpened(port, kept); });
+  if (!(notOpened && kept)) step([] { State().link.CurPort = State().link.PortCount; });
   FormRegistry::unload(this);
 }
 
@@ -292,7 +320,13 @@ void ComPortSetFrm::PortScanBtn_Click() {
 
 void ComPortSetFrm::DeviceManager_Click() {
   // Which COMn is which device: the map this program reads port names by.
-  MsgBox::show(q(ComNameMapText()), MsgIcon::Information, MsgButtons::Ok, q(State().texts.TxtDeviceManager));
+  // The port that waits for its device shows that device, not what its
+  // name maps to meanwhile (which it will never open in its place).
+  std::optional<WaitingPortDevice> waiting;
+  if (const std::optional<AwaitedPort> awaited = State().poll.awaitedPort())
+    waiting = WaitingPortDevice{awaited->portNo, awaited->path};
+  MsgBox::show(q(ComNameMapText(waiting)), MsgIcon::Information, MsgButtons::Ok,
+               q(State().texts.TxtDeviceManager));
 }
 
 void ApplyComPortSetFrmText(ComPortSetFrm& f) {

@@ -1,10 +1,12 @@
 // ComPortSetFrm: the port selection window. The user picks a serial port
 // (from all 256 names or from the ports an automatic scan found), confirms
 // the meter model and presses OK, which opens the port at the meter's line
-// settings, adds it to the port table and makes it the current port. The
-// port that waits for the device it was linked by (polling/relink.h) is
-// reached through that device alone, by OK and by the scan, and keeps its
-// entry. Shown modally at start-up and from the toolbar.
+// settings, adds it to the port table and makes it the current port. A
+// port that does not open leaves the port linked before as it was (open, or
+// waiting for its device), and the box says so. The port that waits for the
+// device it was linked by (polling/relink.h) is reached through that device
+// alone, by OK and by the scan, keeps its entry, and is shown with that
+// device by "Device Manager". Shown modally at start-up and from the toolbar.
 #pragma once
 #include <QDialog>
 #include <optional>

@@ -542,6 +542,18 @@ e depois saia da sessão e entre novamente.</translation>
         <source>The scan found no port to link: %1 stays linked and waits for its device %2 to come back.</source>
         <translation>A busca não encontrou nenhuma porta para conectar: %1 continua conectada e aguarda a volta do seu dispositivo %2.</translation>
     </message>
+    <message>
+        <source>%1  -&gt;  %2  (waiting for its device)</source>
+        <translation>%1  -&gt;  %2  (aguardando o seu dispositivo)</translation>
+    </message>
+    <message>
+        <source>%1 stays linked.</source>
+        <translation>%1 continua conectada.</translation>
+    </message>
+    <message>
+        <source>%1 stays linked and waits for its device %2: it opens again by itself when that device is back.</source>
+        <translation>%1 continua conectada e aguarda o seu dispositivo %2: a porta é aberta novamente por si só quando esse dispositivo voltar.</translation>
+    </message>
 </context>
 <context>
     <name>Print</name>

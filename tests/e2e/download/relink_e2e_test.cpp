@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -300,6 +301,94 @@ TEST_F(Relink, PortWindowReachesTheWaitingPortOnlyThroughItsOwnDevice) {
   EXPECT_EQ(log.matching("COM1: no longer waited for").size(), 1u);
   EXPECT_FALSE(standInOpened());
   setComDefaultDevices([this](int n) { return n == 1 ? standIn_.slave() : std::string(); });
+}
+
+// A port picked in the port window that does not open leaves COM1 as it
+// was, waiting for its device or linked and open: no entry is added, COM1
+// stays current, and the box says why the pick did not open and that COM1
+// stays linked. COM1 waiting opens again by itself once the meter is back,
+// and is polled; linked, it is polled on. Device Manager shows COM1's own
+// device while it waits, never its default device.
+TEST_F(Relink, APortThatCannotOpenLeavesTheLinkedPortAsItWas) {
+  const std::string com = link_.substr(0, link_.rfind('/'));
+  const std::string file = tmp_.path().toStdString() + "/notes.txt";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  ASSERT_EQ(::symlink(file.c_str(), (com + "/COM3").c_str()), 0);
+  vkztest::TestPty four;
+  ASSERT_EQ(::symlink(four.slave().c_str(), (com + "/COM4").c_str()), 0);
+  struct Pick {
+    int port;
+    bool scan;  // Auto Scan lists it; another program takes it before OK
+    std::string says;
+  } picks[] = {
+      {2, false, "COM2 cannot be opened: no device is mapped to it (Device Manager shows the map)."},
+      {3, false, "COM3 (" + com + "/COM3 -> " + file + ") is not a serial device: it is an ordinary file."},
+      {4, true, "COM4 (" + com + "/COM4) cannot be opened.\nError (16): "},
+  };
+  test::LogCapture log({LogArea::Poll});
+  auto pickEach = [&](const std::string& kept) {
+    for (const Pick& p : picks) {
+      SCOPED_TRACE(p.port);
+      const qsizetype shown = road_->messages().size();
+      ComPortSetFrm* f = FormRegistry::get<ComPortSetFrm>();
+      int holder = -1;
+      if (p.scan) {
+        f->PortScanBtn->click();
+        EXPECT_EQ(f->ComPortCbx->currentText(), QStringLiteral("COM  %1").arg(p.port));
+        holder = ::open(four.slave().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+      } else {
+        f->ComPortCbx->setCurrentIndex(p.port - 1);
+      }
+      f->LinkBtn->click();
+      if (holder >= 0) ::close(holder);
+      EXPECT_EQ(FormRegistry::find<ComPortSetFrm>(), nullptr);
+      ASSERT_EQ(road_->messages().size(), shown + 1);
+      EXPECT_TRUE(lastMessage().startsWith(QString::fromStdString(p.says))) << lastMessage().toStdString();
+      EXPECT_TRUE(lastMessage().endsWith(QString::fromStdString("\n\n" + kept)))
+          << lastMessage().toStdString();
+      EXPECT_EQ(State().link.PortCount, 1);
+      EXPECT_EQ(State().link.CurPort, 1);
+    }
+  };
+  auto deviceManager = [&] {
+    ComPortSetFrm* f = FormRegistry::get<ComPortSetFrm>();
+    f->DeviceManager->click();
+    FormRegistry::unload(f);
+    return lastMessage().toStdString();
+  };
+
+  ASSERT_TRUE(unplug());
+  const std::string map = deviceManager();
+  EXPECT_NE(map.find("COM1  ->  " + link_ + "  (waiting for its device)\n"), std::string::npos) << map;
+  EXPECT_EQ(map.find(standIn_.slave()), std::string::npos) << map;
+  pickEach("COM1 stays linked and waits for its device " + link_ +
+           ": it opens again by itself when that device is back.");
+  for (int i = 0; i < 5; ++i) panel()->Timer1_Timer();
+  EXPECT_TRUE(State().poll.awaitedPort().has_value());
+  EXPECT_EQ(State().PortApi.IsOpen(1), 0);
+
+  // The meter back on its link: the poll tick opens COM1 there and polls it.
+  ASSERT_TRUE(plugIn());
+  ASSERT_TRUE(pollTicksAnswered(6));
+  EXPECT_EQ(panel()->statusPanelText(2), QStringLiteral("Connection"));
+  EXPECT_EQ(State().PortApi.DevicePath(1), link_);
+  const std::string back = deviceManager();
+  EXPECT_NE(back.find("COM1  ->  " + link_ + "  ("), std::string::npos) << back;
+  EXPECT_EQ(back.find("waiting"), std::string::npos) << back;
+
+  pickEach("COM1 stays linked.");
+  EXPECT_EQ(State().PortApi.IsOpen(1), -1);
+  ASSERT_TRUE(pollTicksAnswered(6));
+  EXPECT_EQ(panel()->statusPanelText(2), QStringLiteral("Connection"));
+  EXPECT_EQ(listed(), 1);
+  EXPECT_TRUE(log.matching("no longer waited for").empty());
+  EXPECT_FALSE(standInOpened());
+  EXPECT_TRUE(standIn_.drain().empty());
 }
 
 }  // namespace

@@ -274,21 +274,35 @@ TEST_F(ComPortTest, OnlyATerminalIsTakenAsAPort) {
 }
 
 TEST_F(ComPortTest, ADeviceTheUserMayNotUseSaysHowToGetAccess) {
-  // The usual first run on Linux: the USB adapter belongs to the group
-  // dialout, which the user is not in yet.
-  if (::geteuid() != 0) GTEST_SKIP() << "handing the device to the group dialout needs root";
-  const group* dialout = ::getgrnam("dialout");
-  if (dialout == nullptr) GTEST_SKIP() << "no group dialout on this machine";
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chown(pty.slave().c_str(), 0, dialout->gr_gid), 0);
-  ASSERT_EQ(::chmod(pty.slave().c_str(), 0660), 0);
-  const std::string expected = "No permission to use COM3 (" + dir.path() + "/com/COM3 -> " + pty.slave() +
-                               "). The device belongs to the group dialout: add yourself to it with\n"
-                               "    sudo usermod -aG dialout $USER\nthen log out and in again.";
-  // As a user who is not in the group.
+  // The usual first run on Linux: the USB adapter belongs to a group
+  // (dialout on Debian and Ubuntu), which the user is not in yet. Run as
+  // root, the device goes to the group dialout (or root's, where there is
+  // no dialout) and is opened by a child that gave up root for a user in no
+  // group; run as a user, the device is the user's own pseudo-terminal shut
+  // to its owner and left to its group (tty).
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    const group* dialout = ::getgrnam("dialout");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(pty.slave().c_str(), 0, dialout != nullptr ? dialout->gr_gid : 0), 0);
+    ASSERT_EQ(::chmod(pty.slave().c_str(), 0660), 0);
+  } else {
+    ASSERT_EQ(::chmod(pty.slave().c_str(), 0060), 0);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(pty.slave().c_str(), &st), 0);
+  const group* owners = st.st_gid != 0 ? ::getgrgid(st.st_gid) : nullptr;
+  const std::string how = owners != nullptr
+                              ? std::string(" The device belongs to the group ") + owners->gr_name +
+                                    ": add yourself to it with\n    sudo usermod -aG " + owners->gr_name +
+                                    " $USER\nthen log out and in again."
+                              : std::string(" Ask the administrator of this computer for access to it.");
+  const std::string expected =
+      "No permission to use COM3 (" + dir.path() + "/com/COM3 -> " + pty.slave() + ")." + how;
   EXPECT_EXIT(
       {
-        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        const bool dropped =
+            !root || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
         ComPortAPI user;
         const int rc = user.CommOpen(3, "COM3", kMeterLineSettings);
         if (!dropped || rc != EACCES || user.OpenRefusal(3) != expected || user.IsOpen(3) != 0) {
@@ -329,6 +343,17 @@ TEST(ComNameMap, EntryBesideTheProgramWinsThenTheDevFallback) {
   EXPECT_EQ(ComDevicePath("COM200"), dir.path() + "/com/COM200");
   const std::string map = ComNameMapText();
   EXPECT_NE(map.find("COM200  ->  " + dir.path() + "/com/COM200  (/dev/null)"), std::string::npos) << map;
+  // The port that waits for the device it was linked by shows that device,
+  // gone or not, in place of what its name maps to meanwhile.
+  setComDefaultDevices([](int n) { return n == 1 ? std::string("/dev/null") : std::string(); });
+  EXPECT_NE(ComNameMapText().find("COM1  ->  /dev/null\n"), std::string::npos);
+  const std::string waiting = ComNameMapText(WaitingPortDevice{1, dir.path() + "/com/COM1"});
+  EXPECT_NE(waiting.find("COM1  ->  " + dir.path() + "/com/COM1  (waiting for its device)\n"),
+            std::string::npos)
+      << waiting;
+  EXPECT_EQ(waiting.find("COM1  ->  /dev/null"), std::string::npos) << waiting;
+  EXPECT_NE(waiting.find("COM200  ->  "), std::string::npos) << waiting;
+  setComDefaultDevices(nullptr);
   setComFallback(false);
   EXPECT_EQ(ComDevicePath("COM1"), "");
   EXPECT_EQ(ComDevicePath("COM2"), dir.path() + "/com/COM2");

@@ -76,6 +76,42 @@ TEST_F(PortTableTest, RelinkingClosesReopensAndClearsEveryParser) {
   EXPECT_EQ(State().link.PortCount, 2);
 }
 
+// Linking a port that does not open while another stays linked: the table
+// is kept as it was (no entry, every parser record as it stood); a port
+// that opens is linked as always. Neither says a word: the port window
+// tells the user.
+TEST_F(PortTableTest, APortThatDoesNotOpenKeepsTheTableWhenAskedTo) {
+  vkztest::TestPty linked, other;
+  ASSERT_TRUE(linked.ok() && other.ok());
+  dir.link("COM1", linked.slave());
+  dir.link("COM3", dir.path() + "/unplugged");
+  dir.link("COM4", dir.path());  // a folder: no serial device
+  ASSERT_EQ(OpenPort(State().line(), 1, kMeterLineSettings), -1);
+  State().link.CurPort = 1;
+  PortEntry& e = State().link.PortTable[1];
+  e.RxBuf = hexBytes("03 00 00 07 56");
+  ASSERT_EQ(ParseCurrentPort(State().link), 0);  // a frame begun
+  for (int port : {2, 3, 4}) {
+    SCOPED_TRACE(port);
+    EXPECT_EQ(OpenPort(State().line(), port, kMeterLineSettings, FailedOpen::KeepTable), 0);
+    EXPECT_EQ(State().link.PortCount, 1);
+    EXPECT_EQ(State().link.PortTable[2].PortNo, 0);
+    EXPECT_EQ(e.PortReply.ReplyState, 4);
+    EXPECT_EQ(State().PortApi.IsOpen(1), -1);
+  }
+  EXPECT_NE(State().PortApi.OpenRefusal(4), "");
+  EXPECT_TRUE(messages.empty());
+
+  dir.link("COM3", other.slave());
+  EXPECT_EQ(OpenPort(State().line(), 3, kMeterLineSettings, FailedOpen::KeepTable), -1);
+  EXPECT_EQ(State().link.PortCount, 2);
+  EXPECT_EQ(State().link.PortTable[2].PortNo, 3);
+  EXPECT_EQ(e.PortReply.ReplyState, 0);
+  EXPECT_EQ(OpenPort(State().line(), 4, kMeterLineSettings), -1);  // added all the same
+  EXPECT_EQ(State().link.PortCount, 3);
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(PortTableTest, RelinkOpensTheEntrysPortOnTheDeviceGivenAndAddsNoEntry) {
   vkztest::TestPty meter, other;
   ASSERT_TRUE(meter.ok() && other.ok());
