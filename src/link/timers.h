@@ -145,7 +145,8 @@ inline constexpr std::array<TimerDef, kTimerCount> kTimers{{
     {Timer::HeldUp, TimerUnit::Millisecond, {100}},
     // A setting window's read on open whose answer has not reached the
     // window by the end of its opener's wait is asked again, and again this
-    // long after (three asks in all, settings/win/readonopen.h).
+    // long after (three asks in all, link/win/askuntilanswered.h); so is
+    // the meter-name panel's read of the name.
     {Timer::SettingReadAgain, TimerUnit::Millisecond, {600}},
     // A meter that keeps answering twice: evidence of it this long after
     // the first in a download (a place in doubt, its blocks asked again)

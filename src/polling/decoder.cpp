@@ -1,5 +1,6 @@
 #include "polling/decoder.h"
 
+#include "base/log.h"
 #include "polling/readbacks.h"
 
 namespace vkz {
@@ -25,7 +26,7 @@ void ReplyDecoder::decode() {
     case ReplyKind::Screens:
     case ReplyKind::LedAlarm:
     case ReplyKind::Timers:
-      settingWindowReply(kind, p);
+      settingWindowReply(kind, r.ReplyCode, p);
       break;
     default:
       break;
@@ -91,13 +92,27 @@ template <class View>
 View* windowOf(const std::function<View*()>& provider) {
   return provider ? provider() : nullptr;
 }
+
+// Whether reply `code` is a copy for window `v`, which has taken the
+// read-back of its opening already: the meter answered the read twice, or
+// answered the read asked again too. A copy changes nothing, neither the
+// window (the user may have picked other values since) nor the records.
+template <class View>
+bool copyOfTaken(const View* v, std::uint8_t code) {
+  if (!v || !v->readBackTaken()) return false;
+  logLazy(LogArea::Poll, LogLevel::Info, [&] {
+    return "setting reply 0x" + hexBytes(std::span<const std::uint8_t>(&code, 1)) +
+           " dropped: its window has taken the meter's answer of this opening already";
+  });
+  return true;
+}
 }  // namespace
 
 // The one-value list under the regime "first item and stop": a position the
 // list does not have shows its first item instead.
-void ReplyDecoder::setOneValue(std::optional<int> pos) {
+void ReplyDecoder::setOneValue(std::uint8_t code, std::optional<int> pos) {
   OneValueView* v = windowOf(windows_.readbacks.oneValue);
-  if (!v || !pos) return;
+  if (!v || !pos || copyOfTaken(v, code)) return;
   if (!v->showValue(*pos)) v->showValue(0);
 }
 
@@ -107,19 +122,19 @@ void ReplyDecoder::oneValueReply(std::uint8_t code, Payload p) {
   const WindowFlags& f = r_.flags;
   switch (code) {
     case 0x01:
-      if (f.OneSetLcdContrast == -1) setOneValue(contrastListPosition(p));
+      if (f.OneSetLcdContrast == -1) setOneValue(code, contrastListPosition(p));
       break;
     case 0x03:
-      if (f.OneSetLcdAPO == -1) setOneValue(apoListPosition(p));
+      if (f.OneSetLcdAPO == -1) setOneValue(code, apoListPosition(p));
       break;
     case 0x06:
-      if (f.OneSetPause == -1) setOneValue(onOffListPosition(p));
+      if (f.OneSetPause == -1) setOneValue(code, onOffListPosition(p));
       break;
     case 0x08:
-      if (f.OneSetAutoLockKeypad == -1) setOneValue(onOffListPosition(p));
+      if (f.OneSetAutoLockKeypad == -1) setOneValue(code, onOffListPosition(p));
       break;
     case 0x09:
-      if (f.OneSetAutoScroll == -1) setOneValue(onOffListPosition(p));
+      if (f.OneSetAutoScroll == -1) setOneValue(code, onOffListPosition(p));
       break;
     default:
       break;
@@ -129,29 +144,33 @@ void ReplyDecoder::oneValueReply(std::uint8_t code, Payload p) {
 void ReplyDecoder::calibrationReply(Payload p) {
   if (r_.flags.OneSetCalibration != -1) return;
   const auto pos = calibrationListPosition(p);
-  if (OneValueView* v = windowOf(windows_.readbacks.oneValue); v && pos) v->showValue(*pos);
+  OneValueView* v = windowOf(windows_.readbacks.oneValue);
+  if (v && pos && !copyOfTaken(v, 0x13)) v->showValue(*pos);
 }
 
 void ReplyDecoder::intervalReply(Payload p) {
   if (r_.flags.OneSetIntervalTime != -1) return;
   const auto r = decodeInterval(p);
   if (!r) return;
+  OneValueView* v = windowOf(windows_.readbacks.oneValue);
+  if (copyOfTaken(v, 0x15)) return;
   if (r->seconds) r_.records.IntervalSeconds = *r->seconds;
   // An interval the list does not hold selects no item: the item the window
   // loaded with is not the meter's.
-  if (OneValueView* v = windowOf(windows_.readbacks.oneValue)) v->showValue(r->position.value_or(-1));
+  if (v) v->showValue(r->position.value_or(-1));
 }
 
 void ReplyDecoder::welcomeTextReply(Payload p) {
   if (r_.flags.WelcomSetFrmOpen != -1) return;
   const auto lines = decodeWelcomeText(p);
   if (!lines) return;
-  if (WelcomeTextView* v = windowOf(windows_.readbacks.welcomeText)) v->showWelcomeText(*lines);
+  WelcomeTextView* v = windowOf(windows_.readbacks.welcomeText);
+  if (v && !copyOfTaken(v, 0x10)) v->showWelcomeText(*lines);
 }
 
 void ReplyDecoder::meterNameReply(Payload p) {
   MeterNameView* v = windowOf(windows_.readbacks.meterName);
-  if (!v || !v->meterNameShown()) return;
+  if (!v || !v->meterNameShown() || copyOfTaken(v, 0x11)) return;
   if (const auto name = decodeMeterName(p)) v->showMeterName(*name);
 }
 
@@ -159,9 +178,11 @@ void ReplyDecoder::lunchTimeReply(Payload p) {
   if (r_.flags.LunchTimeFrmOpen != -1) return;
   const auto r = decodeLunchTime(p);
   if (!r) return;
+  LunchTimeView* v = windowOf(windows_.readbacks.lunchTime);
+  if (copyOfTaken(v, 0x14)) return;
   LunchTimeBytes& rec = r_.records.LunchTimeRecord;
   for (std::size_t i = 0; i < rec.size(); ++i) rec[i] = r->record[i];
-  if (LunchTimeView* v = windowOf(windows_.readbacks.lunchTime)) v->showLunchTime(*r);
+  if (v) v->showLunchTime(*r);
 }
 
 // Reply 0x02: the meter clock is kept whether or not the clock window is
@@ -183,25 +204,25 @@ void ReplyDecoder::clockReply(Payload p) {
 
 // Replies 0x04, 0x05 and 0x07 reach their window whether or not it is open
 // (its provider loads it); reply 0x0A only while the timer window is open.
-void ReplyDecoder::settingWindowReply(ReplyKind kind, Payload p) {
+void ReplyDecoder::settingWindowReply(ReplyKind kind, std::uint8_t code, Payload p) {
   const ReadbackWindows& w = windows_.readbacks;
   switch (kind) {
     case ReplyKind::DoseChannels:
       if (const auto r = decodeDoseChannels(p))
-        if (DoseView* v = windowOf(w.dose)) v->showDoseChannels(*r);
+        if (DoseView* v = windowOf(w.dose); v && !copyOfTaken(v, code)) v->showDoseChannels(*r);
       break;
     case ReplyKind::Screens:
       if (const auto r = decodeScreens(p))
-        if (ScreenView* v = windowOf(w.screens)) v->showScreens(*r);
+        if (ScreenView* v = windowOf(w.screens); v && !copyOfTaken(v, code)) v->showScreens(*r);
       break;
     case ReplyKind::LedAlarm:
       if (const auto r = decodeLedAlarm(p))
-        if (LedAlarmView* v = windowOf(w.ledAlarm)) v->showLedAlarm(*r);
+        if (LedAlarmView* v = windowOf(w.ledAlarm); v && !copyOfTaken(v, code)) v->showLedAlarm(*r);
       break;
     case ReplyKind::Timers:
       if (r_.flags.TimerFrmOpen != -1) break;
       if (const auto r = decodeTimers(p))
-        if (TimerView* v = windowOf(w.timers)) v->showTimers(*r);
+        if (TimerView* v = windowOf(w.timers); v && !copyOfTaken(v, code)) v->showTimers(*r);
       break;
     default:
       break;

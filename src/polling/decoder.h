@@ -1,9 +1,10 @@
 // The reply decoder: every reply frame goes here once the identified model
 // is a supported one. It copies the frame into CurReply and hands it on by
-// its reply code: the settings read-backs into the setting windows and the
-// meter clock (here), the write acknowledgements, re-send requests, erase
-// reply and memory size to the waits they end (pollwaits.h), the memory
-// list's replies to the memory list (memorylist.h), and the header and
+// its reply code: the settings read-backs into the setting windows (one
+// per opening of a window: a later copy is dropped) and the meter clock
+// (here), the write acknowledgements, re-send requests, erase reply and
+// memory size to the waits they end (pollwaits.h), the memory list's
+// replies to the memory list (memorylist.h), and the header and
 // logged-data replies to the download (download.h). The identification
 // reply's model text is taken before the decoder runs (identification.h).
 #pragma once
@@ -36,7 +37,7 @@ class ReplyDecoder {
   bool dispatch(const ReplyFrame& r);
 
   // --- read-backs into the setting windows ---
-  void setOneValue(std::optional<int> pos);
+  void setOneValue(std::uint8_t code, std::optional<int> pos);
   void oneValueReply(std::uint8_t code, Payload p);
   void calibrationReply(Payload p);
   void intervalReply(Payload p);
@@ -44,7 +45,7 @@ class ReplyDecoder {
   void meterNameReply(Payload p);
   void lunchTimeReply(Payload p);
   void clockReply(Payload p);
-  void settingWindowReply(ReplyKind kind, Payload p);
+  void settingWindowReply(ReplyKind kind, std::uint8_t code, Payload p);
 
   PollRecords r_;
   const PollWindows& windows_;

@@ -10,6 +10,15 @@
 // dropped, as when the window is not there. Which flag gates which reply,
 // and in which order the values come, is the decoder's business; a window
 // only shows what it is given.
+//
+// A window takes one read-back per opening: the first answer to the read
+// its opener sent (readBackTaken() is false until then). A copy of that
+// answer which comes later (a meter that answers twice, the answers to the
+// read asked again) is dropped by the decoder, so it never undoes what the
+// user picked meanwhile, nor what Set then writes. The next opening (the
+// window loaded afresh, the name panel's access test passed again) takes
+// its own first answer. Not so the clock window: the meter clock is asked
+// at every poll tick and shown as it runs.
 #pragma once
 #include <array>
 #include <functional>
@@ -25,6 +34,8 @@ namespace vkz {
 class OneValueView {
  public:
   virtual ~OneValueView() = default;
+  // The read-back of this opening has been shown.
+  virtual bool readBackTaken() const = 0;
   // Sets the list position (-1 clears the selection). False, and the list
   // as it was, when the list has no such position.
   virtual bool showValue(int position) = 0;
@@ -45,6 +56,8 @@ class ClockView {
 class WelcomeTextView {
  public:
   virtual ~WelcomeTextView() = default;
+  // The read-back of this opening has been shown.
+  virtual bool readBackTaken() const = 0;
   virtual void showWelcomeText(const std::array<std::string, 3>& lines) = 0;
 };
 
@@ -55,15 +68,21 @@ class WelcomeTextView {
 class LunchTimeView {
  public:
   virtual ~LunchTimeView() = default;
+  // The read-back of this opening has been shown.
+  virtual bool readBackTaken() const = 0;
   virtual void showLunchTime(const LunchTimeReadback& lunch) = 0;
 };
 
 // The main window's meter-name panel (`SNPic` with its box `SNTxt`): reply
-// 0x11, only while the panel is shown.
+// 0x11, only while the panel is shown. An opening is a passed access test.
+// The name the meter sent is put into the box unless the user has typed
+// there since the opening: what the user types is never replaced.
 class MeterNameView {
  public:
   virtual ~MeterNameView() = default;
   virtual bool meterNameShown() const = 0;
+  // The meter's name came since the panel was opened.
+  virtual bool readBackTaken() const = 0;
   virtual void showMeterName(const std::string& name) = 0;
 };
 
@@ -76,6 +95,8 @@ class MeterNameView {
 class DoseView {
  public:
   virtual ~DoseView() = default;
+  // The read-back of this opening has been shown.
+  virtual bool readBackTaken() const = 0;
   virtual void showDoseChannels(const std::array<DoseChannelReadback, 3>& channels) = 0;
 };
 
@@ -86,6 +107,8 @@ class DoseView {
 class ScreenView {
  public:
   virtual ~ScreenView() = default;
+  // The read-back of this opening has been shown.
+  virtual bool readBackTaken() const = 0;
   virtual void showScreens(const ScreenReadback& screens) = 0;
 };
 
@@ -96,6 +119,8 @@ class ScreenView {
 class LedAlarmView {
  public:
   virtual ~LedAlarmView() = default;
+  // The read-back of this opening has been shown.
+  virtual bool readBackTaken() const = 0;
   virtual void showLedAlarm(const LedAlarmReadback& alarm) = 0;
 };
 
@@ -107,6 +132,8 @@ class LedAlarmView {
 class TimerView {
  public:
   virtual ~TimerView() = default;
+  // The read-back of this opening has been shown.
+  virtual bool readBackTaken() const = 0;
   virtual void showTimers(const TimerReadback& timers) = 0;
 };
 

@@ -16,6 +16,8 @@ namespace vkz {
 // The access code of the hidden meter-name panel.
 inline constexpr std::string_view kMeterNameCode = "857";
 inline constexpr std::size_t kMeterNameWriteLength = 11;  // characters written (12 are read back)
+// The name's read request; its reply carries the same code.
+inline constexpr std::uint8_t kMeterNameRead = 0x11;
 inline constexpr std::size_t kWelcomeLineLength = 12;
 
 // The double click's test: the typed text holds the code anywhere (case

@@ -37,6 +37,8 @@ class KalvoxFrm : public SettingWindow, public DoseView {
 
   // DoseView: the meter's reply 0x04.
   void showDoseChannels(const std::array<DoseChannelReadback, 3>& channels) override;
+  // One read-back per opening: this window is loaded afresh by each.
+  bool readBackTaken() const override { return meterValuesShown(); }
 
   const DoseModel& model() const { return model_; }
   // The list of `channel` (0..2).

@@ -34,6 +34,8 @@ class LEDAlarmFrm : public SettingWindow, public LedAlarmView {
 
   // LedAlarmView: the meter's reply 0x07.
   void showLedAlarm(const LedAlarmReadback& alarm) override;
+  // One read-back per opening: this window is loaded afresh by each.
+  bool readBackTaken() const override { return meterValuesShown(); }
 
   // The entries as they stand.
   LedAlarmModel entries() const;

@@ -27,6 +27,8 @@ class LunchTimeFrm : public SettingWindow, public LunchTimeView {
 
   // LunchTimeView: the meter's reply 0x14.
   void showLunchTime(const LunchTimeReadback& lunch) override;
+  // One read-back per opening: this window is loaded afresh by each.
+  bool readBackTaken() const override { return meterValuesShown(); }
 
   // The list positions as they stand.
   LunchTimeModel entries() const;

@@ -30,6 +30,8 @@ class OneSetForm : public SettingWindow, public OneValueView {
 
   // OneValueView: the meter's value of the setting as a list position.
   bool showValue(int position) override;
+  // One read-back per opening: this window is loaded afresh by each.
+  bool readBackTaken() const override { return meterValuesShown(); }
 
   QComboBox* SetCbx = nullptr;
   QPushButton* SetBtn = nullptr;

@@ -1,13 +1,9 @@
 #include "settings/win/readonopen.h"
 
 #include <array>
-#include <chrono>
-#include <string>
 
-#include "base/log.h"
 #include "link/frames.h"
-#include "link/timers.h"
-#include "link/win/waitseconds.h"
+#include "link/win/askuntilanswered.h"
 #include "settings/onevalue.h"
 #include "settings/win/kalvoxfrm.h"
 #include "settings/win/ledalarmfrm.h"
@@ -23,23 +19,28 @@ namespace vkz {
 
 namespace {
 
+ReadState stateOf(const SettingWindow* w) {
+  if (!w) return ReadState::Closed;
+  return w->meterValuesShown() ? ReadState::Shown : ReadState::Awaited;
+}
+
 // The one-value window while it edits setting `s`.
-SettingWindow* oneValueWindow(OneSetting s) {
+ReadState oneValueWindow(OneSetting s) {
   OneSetForm* f = FormRegistry::find<OneSetForm>();
-  return f && oneSettingOf(State().flags) == s ? f : nullptr;
+  return stateOf(f && oneSettingOf(State().flags) == s ? f : nullptr);
 }
 
 template <class Window>
-SettingWindow* loaded() {
-  return FormRegistry::find<Window>();
+ReadState loaded() {
+  return stateOf(FormRegistry::find<Window>());
 }
 
-// A group's read: its code, its request and the window its answer fills
-// (nullptr while that window is not open).
+// A group's read: its code, its request and where its answer stands in the
+// window it fills.
 struct GroupRead {
   std::uint8_t code;
   PortResult (*request)(MeterLine);
-  SettingWindow* (*window)();
+  ReadState (*state)();
 };
 
 const std::array<GroupRead, 13> kReads = {{
@@ -58,9 +59,6 @@ const std::array<GroupRead, 13> kReads = {{
     {0x15, &CmdReadIntervalTime, [] { return oneValueWindow(OneSetting::IntervalTime); }},
 }};
 
-// How long a read asked again is awaited, in seconds.
-constexpr double kReadAgain = std::chrono::duration<double>(timerSpan(Timer::SettingReadAgain)).count();
-
 const GroupRead* groupRead(std::uint8_t code) {
   for (const GroupRead& g : kReads)
     if (g.code == code) return &g;
@@ -72,23 +70,8 @@ const GroupRead* groupRead(std::uint8_t code) {
 bool readOnOpen(std::uint8_t code, double wait) {
   const GroupRead* g = groupRead(code);
   if (!g) return true;
-  // The window is looked up afresh at every step: the event loop turns
-  // during the waits, and the user may close it or open another.
-  for (int ask = 1;; ++ask) {
-    const SettingWindow* w = g->window();
-    if (!w || w->meterValuesShown()) return true;
-    if (ask > kReadAsks) return false;
-    if (ask > 1)
-      logLazy(LogArea::Ui, LogLevel::Info, [&] {
-        return "setting read " + std::to_string(code) + " unanswered, asked again (ask " +
-               std::to_string(ask) + ")";
-      });
-    // A request that did not go out is logged (vkz.link says why); the
-    // window then stays unread and the user is told.
-    if (!g->request(State().line()))
-      logWrite(LogArea::Ui, LogLevel::Warning, "setting read request " + std::to_string(code) + " not sent");
-    WaitSeconds(ask == 1 ? wait : kReadAgain);
-  }
+  return askUntilAnswered(
+      code, [g] { return g->request(State().line()); }, g->state, wait);
 }
 
 }  // namespace vkz

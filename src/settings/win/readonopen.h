@@ -2,11 +2,16 @@
 // the read request of its group and waits while the meter's answer is
 // decoded into it. An answer that never reaches the window (lost on the
 // line, cut short by noise, behind a busy download) is asked for again, a
-// few times at most and paced on the program's clock; then the opener tells
-// the user the meter could not be read, and the window's Set refuses until
-// the meter's values have come (SettingWindow::refuseUnread).
+// few times at most and paced on the program's clock (askUntilAnswered,
+// which the meter-name panel reads its name with too); then the opener
+// tells the user the meter could not be read, and the window's Set refuses
+// until the meter's values have come (SettingWindow::refuseUnread). The
+// window takes the first answer of its opening only: an answer to the read
+// asked again that comes after it is a copy, which the decoder drops.
 #pragma once
 #include <cstdint>
+
+#include "link/win/askuntilanswered.h"
 
 namespace vkz {
 
@@ -19,7 +24,5 @@ namespace vkz {
 // False when the window stands open without the meter's values; true when
 // they came, or the window has been closed meanwhile (nothing to say then).
 bool readOnOpen(std::uint8_t code, double wait);
-
-inline constexpr int kReadAsks = 3;
 
 }  // namespace vkz

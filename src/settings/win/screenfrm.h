@@ -36,6 +36,8 @@ class ScreenFrm : public SettingWindow, public ScreenView {
 
   // ScreenView: the meter's reply 0x05.
   void showScreens(const ScreenReadback& screens) override;
+  // One read-back per opening: this window is loaded afresh by each.
+  bool readBackTaken() const override { return meterValuesShown(); }
 
   const ScreenPagesModel& model() const { return model_; }
 

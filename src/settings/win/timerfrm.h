@@ -44,6 +44,8 @@ class TimerFrm : public SettingWindow, public TimerView {
 
   // TimerView: the meter's reply 0x0A.
   void showTimers(const TimerReadback& timers) override;
+  // One read-back per opening: this window is loaded afresh by each.
+  bool readBackTaken() const override { return meterValuesShown(); }
 
   // The entries as they stand: list positions, box texts, row boxes.
   TimerModel entries() const;

@@ -24,6 +24,8 @@ class WelcomSetFrm : public SettingWindow, public WelcomeTextView {
 
   // WelcomeTextView: the meter's reply 0x10.
   void showWelcomeText(const std::array<std::string, 3>& lines) override;
+  // One read-back per opening: this window is loaded afresh by each.
+  bool readBackTaken() const override { return meterValuesShown(); }
 
   std::array<QLineEdit*, 3> WelLineTxt{};
   QPushButton* SetBtn = nullptr;

@@ -156,6 +156,7 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   void addMemoryListRow(const std::string& tabText, std::int32_t row, bool first) override;
   // The meter-name panel (MeterNameView).
   bool meterNameShown() const override;
+  bool readBackTaken() const override { return nameCame_; }
   void showMeterName(const std::string& name) override;
 
   // --- child windows -------------------------------------------------------
@@ -232,6 +233,10 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   void selectShownMeasurement();
   bool treeBuilt() const;
   void runSettingNode(int index);
+  // Opens the meter-name panel's reading: the box emptied, the meter's name
+  // asked for (again while it does not come), the user told when it never
+  // came.
+  void readMeterName();
 
   // The first fitting on the screen (showOnScreen): done with the frame
   // the platform told.
@@ -268,6 +273,10 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   std::chrono::nanoseconds clockShownAt_{};
   // The memory-list entry downloaded last: its Index and Date/Time texts.
   std::pair<QString, QString> shownMeasurement_;
+  // The meter-name panel since its opening (a passed access test): the
+  // meter's name came; the user typed in its box.
+  bool nameCame_ = false;
+  bool nameTyped_ = false;
 };
 
 // The program's main window, or nullptr before it exists and once it has

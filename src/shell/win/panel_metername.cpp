@@ -1,19 +1,26 @@
 // The main window's meter-name panel: a hidden service function. A double
 // click on the empty client area asks for the access code; a text holding
-// it, with a supported meter identified, shows the panel and reads the
-// meter's name (reply 0x11 fills the box). Set writes the name padded to 11
-// characters (0x8E), Exit hides the panel. The name travels in code page
-// 1252 both ways: a character without a byte there is refused before
-// anything is sent.
+// it, with a supported meter identified, opens the panel and reads the
+// meter's name as a setting window reads its values: the box emptied, the
+// name asked for again while it does not come, the user told when it never
+// does (reply 0x11 fills the box, once per opening, and never over what
+// the user typed). Set writes the name padded to 11 characters (0x8E), and
+// only once the meter's name came; Exit hides the panel. The name travels
+// in code page 1252 both ways: a character without a byte there is
+// refused before anything is sent.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <chrono>
 
 #include "base/handlerstep.h"
 #include "base/trtext.h"
 #include "link/frames.h"
+#include "link/timers.h"
+#include "link/win/askuntilanswered.h"
 #include "settings/metertext.h"
+#include "settings/setoutcome.h"
 #include "shell/win/panel.h"
 #include "state/programstate.h"
 #include "ui/msgbox.h"
@@ -49,9 +56,17 @@ void Panel::buildMeterNamePanel() {
   setTwipsGeometry(SNSendBtn, 3120, 840, 855, 375);
   connect(SNExitBtn, &QPushButton::clicked, this, &Panel::SNExitBtn_Click);
   connect(SNSendBtn, &QPushButton::clicked, this, &Panel::SNSendBtn_Click);
+  // Only the user's own edits (typing, pasting), never the meter's name.
+  connect(SNTxt, &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
 }
 
+namespace {
+// Each ask of the name is awaited as a setting window's read asked again.
+constexpr double kNameAskWait = std::chrono::duration<double>(timerSpan(Timer::SettingReadAgain)).count();
+}  // namespace
+
 void Panel::MDIForm_DblClick() {
+  bool opened = false;
   step([&] {
     const QString typed = MsgBox::input(QStringLiteral("Enter the Code \n"),
                                         QStringLiteral("Input Meter Code"), QStringLiteral("Meter Name"));
@@ -59,11 +74,42 @@ void Panel::MDIForm_DblClick() {
     if (!meterNameAccess(typed.toStdString(), State().polling.MeterModel)) return;
     SNPic->show();
     SNPic->raise();
-    CmdReadMeterName(State().line());
+    opened = true;
   });
+  if (opened) readMeterName();
+}
+
+void Panel::readMeterName() {
+  // A new opening: nothing in the box may pass for this meter's name (the
+  // previous meter's, a name typed before), and the first answer the meter
+  // sends now is the one the box takes.
+  SNTxt->clear();
+  nameCame_ = false;
+  nameTyped_ = false;
+  bool unread = false;
+  {
+    PollPause pause(State().poll);
+    step([&] {
+      unread = !askUntilAnswered(
+          kMeterNameRead, [] { return CmdReadMeterName(State().line()); },
+          [this] {
+            if (SNPic->isHidden()) return ReadState::Closed;  // Exit meanwhile: nothing to say
+            return nameCame_ ? ReadState::Shown : ReadState::Awaited;
+          },
+          kNameAskWait);
+    });
+  }
+  // Said once polling runs again.
+  if (unread) MsgBox::show(q(meterNotReadText()), MsgIcon::Critical);
 }
 
 void Panel::SNSendBtn_Click() {
+  // The box holds the meter's name, or what the user made of it, only once
+  // that name came: before, Set would write blanks or a stale name over it.
+  if (!nameCame_) {
+    MsgBox::show(q(settingsUnreadText()), MsgIcon::Critical);
+    return;
+  }
   const SetOutcome<MeterNameWrite> name = meterNameSet(SNTxt->text().toStdString());
   if (!name.record) {
     MsgBox::show(q(name.refusal), MsgIcon::Critical);

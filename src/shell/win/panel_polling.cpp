@@ -144,7 +144,10 @@ bool Panel::meterNameShown() const {
 }
 
 void Panel::showMeterName(const std::string& name) {
-  SNTxt->setText(q(name));
+  nameCame_ = true;
+  // What the user typed stays: the name the meter holds is read, not
+  // written back over it.
+  if (!nameTyped_) SNTxt->setText(q(name));
 }
 
 }  // namespace vkz

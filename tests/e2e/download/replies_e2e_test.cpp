@@ -29,7 +29,8 @@
 namespace vkz {
 
 // Setting windows as the decoder reaches them: through their read-back
-// interfaces (polling/readbackviews.h).
+// interfaces (polling/readbackviews.h). A stand-in takes every answer: the
+// test moves one to another setting without loading it again.
 class OneSetForm : public QWidget, public OneValueView {
   Q_OBJECT
  public:
@@ -37,6 +38,7 @@ class OneSetForm : public QWidget, public OneValueView {
     SetCbx = new QComboBox(this);
     SetCbx->setObjectName(QStringLiteral("SetCbx"));
   }
+  bool readBackTaken() const override { return false; }
   bool showValue(int position) override { return setListPosition(SetCbx, position) == ListStatus::Ok; }
   // A list of `n` items "0" .. "n-1".
   void items(int n) {
@@ -53,6 +55,7 @@ class WelcomSetFrm : public QWidget, public WelcomeTextView {
   WelcomSetFrm() {
     for (int k = 0; k < 3; ++k) (new QLineEdit(this))->setObjectName(QStringLiteral("WelLineTxt_%1").arg(k));
   }
+  bool readBackTaken() const override { return false; }
   void showWelcomeText(const std::array<std::string, 3>& lines) override {
     for (int k = 0; k < 3; ++k)
       findChild<QLineEdit*>(QStringLiteral("WelLineTxt_%1").arg(k))
@@ -80,6 +83,7 @@ class LunchTimeFrm : public QWidget, public LunchTimeView {
   int position(const char* name) const {
     return listPosition(findChild<QComboBox*>(QString::fromLatin1(name)));
   }
+  bool readBackTaken() const override { return false; }
   void showLunchTime(const LunchTimeReadback& r) override {
     const std::pair<const char*, int> lists[] = {{"CbxEn", r.enable},
                                                  {"CbxStartHour", r.startHour},

@@ -2,9 +2,12 @@
 // each opens from the setting panel (or the toolbar, the command tree, the
 // main window's background), shows what the meter holds, writes a changed
 // value as the exact frame the meter receives, shows the meter's
-// acknowledgement, and shows the new value when it is read back.
+// acknowledgement, and shows the new value when it is read back. A window
+// takes the meter's first answer of its opening only: a copy of it that
+// comes later leaves what the user changed meanwhile.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,17 +16,27 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 #include "emulator/emulator.h"
 #include "polling/pollstate.h"
+#include "settings/setoutcome.h"
 #include "settings/win/kalvoxfrm.h"
+#include "settings/win/ledalarmfrm.h"
+#include "settings/win/lunchtimefrm.h"
+#include "settings/win/onesetform.h"
+#include "settings/win/readonopen.h"
 #include "settings/win/rtcfrm.h"
 #include "settings/win/screenfrm.h"
 #include "settings/win/setting418panelfrm.h"
 #include "settings/win/settingwindows.h"
+#include "settings/win/timerfrm.h"
 #include "settings/win/valuewindows.h"
+#include "settings/win/welcomsetfrm.h"
 #include "shell/win/panel.h"
 #include "state/programstate.h"
 #include "support/common/download_road.h"
@@ -31,11 +44,13 @@
 #include "support/common/qstring_print.h"
 #include "ui/listpos.h"
 #include "ui/msgbox.h"
+#include "ui/qtext.h"
 
 namespace vkz {
 namespace {
 
 using emu::Bytes;
+using namespace std::chrono_literals;
 
 class SettingsRoad : public ::testing::Test {
  protected:
@@ -64,6 +79,26 @@ class SettingsRoad : public ::testing::Test {
   QTreeWidgetItem* treeNode(const QString& text) {
     const auto found = road_.panel->TreeView1->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
+  }
+  // The access test passed: the meter-name panel opened and read.
+  void openNamePanel() {
+    MsgBox::inputAnswers() = {QStringLiteral("857")};
+    road_.panel->MDIForm_DblClick();
+  }
+  // Until every answer to a request of `code` the meter sent (`count`, a
+  // copy counted as one more) has been read and handled by the program.
+  bool answersHandled(int code, std::size_t count) {
+    const auto written = [&] {
+      std::size_t n = 0;
+      for (const emu::SentReply& r : road_.meter.replies()) {
+        if (r.code != code) continue;
+        n += r.written != emu::SteadyClock::time_point{};
+        n += r.copyWritten != emu::SteadyClock::time_point{};
+      }
+      return n;
+    };
+    return road_.until([&] { return written() >= count && lineDrained(road_.meter); }) &&
+           settleLine(road_.meter);
   }
 
   QTemporaryDir tmp_;
@@ -329,6 +364,177 @@ TEST_F(SettingsRoad, MeterNameFromTheBackgroundInCodePage1252) {
   road_.panel->MDIForm_DblClick();
   EXPECT_TRUE(
       road_.until([&] { return road_.panel->SNTxt->text().startsWith(QStringLiteral("Zähler 7   ")); }));
+}
+
+// The meter's name read as it is; then another meter holds the line (the
+// meter's name changed) and every answer to the name's read is lost. The
+// panel opened again shows no name, not the previous meter's: it asks three
+// times, says it could not read the meter, and its Set writes nothing,
+// neither the box's blanks nor what the user typed. Once the meter
+// answers, the panel opened again shows the new meter's name.
+TEST_F(SettingsRoad, MeterNameNotReadIsNeitherShownNorWritten) {
+  openNamePanel();
+  ASSERT_EQ(road_.panel->SNTxt->text(), QStringLiteral("VKZ00012345 "));
+  road_.panel->SNExitBtn->click();
+
+  emu::Settings other = road_.meter.settings();
+  other.meterName = emu::Settings::text<12>("KRD00067890 ");
+  road_.meter.setSettings(other);
+  road_.meter.addFault(emu::FaultRule::always(emu::Fault::Drop, 0x11));
+  const std::size_t asked = road_.meter.requestCount(0x11), names = road_.meter.requestCount(0x8E);
+  const qsizetype before = road_.messages().size();
+  openNamePanel();
+  ASSERT_FALSE(road_.panel->SNPic->isHidden());
+  EXPECT_EQ(road_.meter.requestCount(0x11), asked + kReadAsks);
+  EXPECT_TRUE(road_.panel->SNTxt->text().isEmpty());
+  EXPECT_EQ(road_.messages().mid(before).last(), q(meterNotReadText()));
+  EXPECT_TRUE(road_.panel->pollingRunning());
+
+  for (const QString& typed : {QString(), QStringLiteral("VKZ00012345")}) {
+    SCOPED_TRACE(typed.toStdString());
+    road_.panel->SNTxt->selectAll();
+    QTest::keyClicks(road_.panel->SNTxt, typed);
+    road_.panel->SNSendBtn->click();
+    EXPECT_EQ(road_.messages().last(), q(settingsUnreadText()));
+    EXPECT_EQ(MsgBox::shown().back().icon, MsgIcon::Critical);
+  }
+  road_.passLongestWait();
+  EXPECT_EQ(road_.meter.requestCount(0x8E), names);
+  EXPECT_EQ(road_.meter.settings().meterName, other.meterName);
+
+  road_.meter.clearFaults();
+  openNamePanel();
+  EXPECT_EQ(road_.panel->SNTxt->text(), QStringLiteral("KRD00067890 "));
+}
+
+// Every answer to the name's read comes 2 s late: the panel has said it
+// could not read the meter, and the user types a name. The answer leaves
+// the box to the user (the answers to the read asked again too), and once
+// it came, Set writes what was typed.
+TEST_F(SettingsRoad, LateMeterNameLeavesWhatTheUserTyped) {
+  road_.meter.addFault({emu::Fault::Delay, 0x11, 0, -1, 2000ms});
+  const std::size_t asked = road_.meter.requestCount(0x11);
+  openNamePanel();
+  EXPECT_EQ(road_.messages().last(), q(meterNotReadText()));
+  EXPECT_TRUE(road_.panel->SNTxt->text().isEmpty());
+  QTest::keyClicks(road_.panel->SNTxt, QStringLiteral("NEW 7"));
+  road_.panel->SNSendBtn->click();
+  EXPECT_EQ(road_.messages().last(), q(settingsUnreadText()));
+
+  ASSERT_TRUE(answersHandled(0x11, asked + kReadAsks));
+  EXPECT_EQ(road_.panel->SNTxt->text(), QStringLiteral("NEW 7"));
+  seen_ = static_cast<std::size_t>(road_.messages().size());
+  const std::size_t names = road_.meter.requestCount(0x8E);
+  road_.panel->SNSendBtn->click();
+  ASSERT_TRUE(acknowledged()) << road_.messages().join('|').toStdString();
+  EXPECT_EQ(road_.meter.requestCount(0x8E), names + 1);
+  EXPECT_EQ(emu::toHex(lastRequest(0x8E)),
+            emu::toHex(emu::makeRequest(0x8E, {'N', 'E', 'W', ' ', '7', ' ', ' ', ' ', ' ', ' ', ' '})));
+}
+
+// The meter answers the dose window's read twice, 2.5 s apart, and the user
+// picks MSHA - 80 for D1 in between: the second answer leaves the pick, and
+// Set writes it.
+TEST_F(SettingsRoad, DoseReadAnsweredTwiceLeavesThePickThatSetWrites) {
+  road_.meter.addFault({emu::Fault::Duplicate, 0x04, 0, 1, 2500ms});
+  const std::size_t asked = road_.meter.requestCount(0x04);
+  settingPanel()->KalvoxBtn->click();
+  KalvoxFrm* f = FormRegistry::find<KalvoxFrm>();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(road_.meter.requestCount(0x04), asked + 1);
+  EXPECT_EQ(f->Meter1StandCbx->currentText(), QStringLiteral("OSHA - 80"));
+  setListPosition(f->Meter1StandCbx, 2);
+  ASSERT_TRUE(answersHandled(0x04, asked + 2));
+  EXPECT_EQ(f->Meter1StandCbx->currentText(), QStringLiteral("MSHA - 80"));
+
+  auto dose = road_.meter.settings().dose;
+  f->KalvoxSetBtn->click();
+  ASSERT_TRUE(acknowledged()) << road_.messages().join('|').toStdString();
+  dose[0] = 2;  // D1's standard; its values are OSHA - 80's
+  EXPECT_EQ(lastRequest(0x84), emu::makeRequest(0x84, Bytes(dose.begin(), dose.end())));
+  EXPECT_EQ(road_.meter.settings().dose, dose);
+}
+
+// What a window shows in its lists, text boxes and check boxes, by name.
+QStringList shownIn(const QWidget* w) {
+  QStringList out;
+  for (const QComboBox* c : w->findChildren<QComboBox*>())
+    out << c->objectName() + '=' + QString::number(c->currentIndex());
+  for (const QLineEdit* e : w->findChildren<QLineEdit*>()) out << e->objectName() + '=' + e->text();
+  for (const QCheckBox* c : w->findChildren<QCheckBox*>())
+    out << c->objectName() + '=' + QString::number(c->isChecked());
+  return out;
+}
+
+// Every window the read on open fills, its read answered twice 2.5 s apart
+// and a control changed by the user in between: the copy changes nothing
+// the window shows.
+TEST_F(SettingsRoad, EveryWindowTakesOneReadBackPerOpening) {
+  installValueWindows();
+  Setting418PanelFrm* p = settingPanel();
+  ASSERT_TRUE(p);
+  const auto pickAnother = [](QComboBox* list) {
+    setListPosition(list, (listPosition(list) + 1) % list->count());
+  };
+  const auto type = [](QLineEdit* box, const QString& text) {
+    box->selectAll();
+    QTest::keyClicks(box, text);
+  };
+  // A button of the setting panel: the window it opened.
+  const auto button = [&](QPushButton* Setting418PanelFrm::*b) {
+    return [&, b]() -> QWidget* {
+      (p->*b)->click();
+      QMdiSubWindow* sub = road_.panel->mdiArea()->activeSubWindow();
+      return sub ? sub->widget() : nullptr;
+    };
+  };
+  using P = Setting418PanelFrm;
+  struct Row {
+    const char* what;
+    int code;
+    std::function<QWidget*()> open;
+    std::function<void(QWidget*)> change;
+  };
+  const auto oneValue = [&](QWidget* w) { pickAnother(static_cast<OneSetForm*>(w)->SetCbx); };
+  const Row rows[] = {
+      {"Lcd contrast", 0x01, button(&P::LcdContrastBtn), oneValue},
+      {"pause", 0x06, button(&P::PauseBtn), oneValue},
+      {"calibration", 0x13, button(&P::BtnCalibration), oneValue},
+      {"logging interval", 0x15, button(&P::BtnIntervalTime), oneValue},
+      {"dose channels", 0x04, button(&P::KalvoxBtn),
+       [&](QWidget* w) { pickAnother(static_cast<KalvoxFrm*>(w)->Meter2StandCbx); }},
+      {"screens", 0x05, button(&P::ScreenBtn),
+       [&](QWidget* w) { pickAnother(static_cast<ScreenFrm*>(w)->UpPageCbx[0]); }},
+      {"LED alarm", 0x07, button(&P::LEDAlarmBtn),
+       [&](QWidget* w) { type(static_cast<LEDAlarmFrm*>(w)->UpperTxt[0], QStringLiteral("99")); }},
+      {"timers", 0x0A, button(&P::TimersBtn),
+       [&](QWidget* w) { pickAnother(static_cast<TimerFrm*>(w)->TimerManuallyCbx); }},
+      {"welcome text", 0x10, button(&P::WelcomInputBtn),
+       [&](QWidget* w) { type(static_cast<WelcomSetFrm*>(w)->WelLineTxt[0], QStringLiteral("HELLO")); }},
+      {"lunch time", 0x14, button(&P::BtnLunchTime),
+       [&](QWidget* w) { pickAnother(static_cast<LunchTimeFrm*>(w)->CbxEn); }},
+      {"meter name", 0x11,
+       [&]() -> QWidget* {
+         openNamePanel();
+         return road_.panel->SNPic;
+       },
+       [&](QWidget*) { type(road_.panel->SNTxt, QStringLiteral("NEW 7")); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    road_.meter.addFault({emu::Fault::Duplicate, r.code, 0, 1, 2500ms});
+    const std::size_t asked = road_.meter.requestCount(r.code);
+    QWidget* w = r.open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(road_.meter.requestCount(r.code), asked + 1);  // the first answer came
+    const QStringList read = shownIn(w);
+    r.change(w);
+    const QStringList changed = shownIn(w);
+    ASSERT_NE(changed, read);
+    ASSERT_TRUE(answersHandled(r.code, asked + 2));
+    EXPECT_EQ(shownIn(w), changed);
+  }
+  EXPECT_FALSE(road_.messages().contains(q(meterNotReadText())));
 }
 
 TEST_F(SettingsRoad, MeterListToolbarAndCommandTreeOpenTheWindows) {

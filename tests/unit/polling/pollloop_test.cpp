@@ -984,6 +984,8 @@ struct FakeWindows : OneValueView,
   std::vector<std::string> log;
   int listItems = 100;  // positions the one-value list has
   bool nameShown = true;
+  bool taken = false;  // every window has taken the read-back of its opening
+  bool readBackTaken() const override { return taken; }
   bool showValue(int position) override {
     if (position >= listItems) return false;
     log.push_back("value " + std::to_string(position));
@@ -1128,6 +1130,31 @@ TEST_F(SettingReplies, FlagClearOrNoWindowDropsTheReply) {
   }
   EXPECT_TRUE(windows.log.empty());
   EXPECT_EQ(State().records.IntervalSeconds, 300);
+}
+
+// A window that has taken the read-back of its opening takes no copy of it
+// (a meter that answered twice, the answer to the read asked again):
+// neither its controls nor the records the reply keeps change, and the log
+// says why. The meter clock is no read-back: it is shown as it runs.
+TEST_F(SettingReplies, CopyAfterTheReadBackOfTheOpeningChangesNothing) {
+  test::LogCapture log({LogArea::Poll});
+  windows.install();
+  windows.taken = true;
+  for (const SettingReply& r : settingReplies()) {
+    SCOPED_TRACE(r.what);
+    State().flags.reset();
+    if (r.flag) State().flags.*(r.flag) = -1;
+    windows.log.clear();
+    receive(r);
+    if (r.code == 0x02)
+      EXPECT_EQ(windows.log, std::vector<std::string>{r.shown});
+    else
+      EXPECT_TRUE(windows.log.empty()) << windows.log.front();
+  }
+  EXPECT_EQ(State().records.IntervalSeconds, 0);
+  EXPECT_EQ(State().records.LunchTimeRecord[0], 0);
+  EXPECT_EQ(log.matching("setting reply 0x04 dropped").size(), 1u);
+  EXPECT_EQ(log.matching("setting reply 0x11 dropped").size(), 1u);
 }
 
 TEST_F(SettingReplies, OneValueListWithoutThePositionShowsItsFirstItem) {

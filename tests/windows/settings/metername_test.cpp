@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "base/appdir.h"
+#include "settings/setoutcome.h"
 #include "shell/win/panel.h"
+#include "ui/qtext.h"
 #include "windows/settings/settings_env.h"
 
 namespace vkz {
@@ -70,12 +72,14 @@ TEST_F(MeterNameTest, CodeAndSupportedMeterShowThePanel) {
     panel_->MDIForm_DblClick();
     EXPECT_EQ(!panel_->SNPic->isHidden(), shown) << typed << " / " << model;
   }
-  // Nothing but the input box itself, with its prompt and title.
-  ASSERT_EQ(MsgBox::shown().size(), std::size(cases));
-  for (const MsgRecord& r : MsgBox::shown()) {
-    EXPECT_EQ(r.text, QStringLiteral("Enter the Code \n"));
-    EXPECT_EQ(r.title, QStringLiteral("Input Meter Code"));
+  // Nothing but the input box itself, with its prompt and title; the panel
+  // shown last read the meter's name, which no meter on this line sends.
+  ASSERT_EQ(MsgBox::shown().size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(MsgBox::shown()[i].text, QStringLiteral("Enter the Code \n"));
+    EXPECT_EQ(MsgBox::shown()[i].title, QStringLiteral("Input Meter Code"));
   }
+  EXPECT_EQ(MsgBox::shown().back().text, q(meterNotReadText()));
 }
 
 TEST_F(MeterNameTest, SetPadsTheNameOrRefusesIt) {
