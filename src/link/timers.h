@@ -155,9 +155,9 @@ inline constexpr std::array<TimerDef, kTimerCount> kTimers{{
     {Timer::Doubling, TimerUnit::Millisecond, {90000}},
     // A setting write the user was told the meter did not confirm: its
     // answer may still come (the meter answers in order, however late),
-    // and a next write of that setting waits for it, this long at most
-    // from the message, so a meter that never answers again holds no Set
-    // up for good.
+    // and a next write of that setting is held back for it, this long at
+    // most from the message, so a meter that never answers again holds no
+    // Set up for good.
     {Timer::AnswerOwed, TimerUnit::Millisecond, {30000}},
 }};
 

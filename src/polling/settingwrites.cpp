@@ -54,33 +54,46 @@ void SettingWrites::reset() {
 // ---- what the line shows of an owed answer ----------------------------------------
 
 void SettingWrites::marked(std::uint8_t code) {
-  Code& c = codes_[code];
-  c.entry = r_.link.CurPort;
+  Mark& m = codes_[code].last;
+  m.entry = r_.link.CurPort;
   const PortEntry* e = CurrentEntry(r_.link);
-  c.modelsBefore = e ? e->requestsWritten[kModelRequest] : 0;
+  m.modelsBefore = e ? e->requestsWritten[kModelRequest] : 0;
 }
 
 bool SettingWrites::owed(std::uint8_t code) {
-  Code& c = codes_[code];
-  if (!c.owedSince) return false;
+  std::vector<Debt>& owed = codes_[code].owed;
   const PortEntry* e = CurrentEntry(r_.link);
-  std::string why;
-  if (!e || r_.link.CurPort != c.entry)
-    why = "another port is linked now: its meter never had that write";
-  else if (e->repliesCut[kModelRequest] > c.modelsBefore)
-    why = "lost: the meter answered a request written after it first";
-  else if (monotonicNow() - *c.owedSince >= kOwedSpan)
-    why = "none came within " + std::to_string(kOwedSpan.count() / 1000) + " s, taken as lost";
-  else
-    return true;
-  logPoll(LogLevel::Info,
-          [&] { return "the answer owed to write " + codeText(code) + " is no longer awaited: " + why; });
-  c.owedSince.reset();
+  // The oldest first: a reply to a request written after a later write
+  // shows every earlier one's answer lost too.
+  while (!owed.empty()) {
+    const Mark& at = owed.front().at;
+    std::string why;
+    if (!e || r_.link.CurPort != at.entry)
+      why = "another port is linked now: its meter never had that write";
+    else if (e->repliesCut[kModelRequest] > at.modelsBefore)
+      why = "the meter answered a request written after it first";
+    else
+      return true;
+    logPoll(LogLevel::Info,
+            [&] { return "the answer owed to write " + codeText(code) + " is lost: " + why; });
+    owed.erase(owed.begin());
+  }
+  return false;
+}
+
+bool SettingWrites::heldBack(std::uint8_t code) {
+  if (!owed(code)) return false;
+  if (monotonicNow() - codes_[code].owed.back().since < kOwedSpan) return true;
+  logPoll(LogLevel::Info, [&] {
+    return "write " + codeText(code) + " goes out: the answer owed to the one before has not come in " +
+           std::to_string(kOwedSpan.count() / 1000) + " s; the line's order still tells it apart";
+  });
   return false;
 }
 
 void SettingWrites::cameLate(std::uint8_t code, const std::string& how) {
-  codes_[code].owedSince.reset();
+  std::vector<Debt>& owed = codes_[code].owed;
+  owed.erase(owed.begin());
   logPoll(LogLevel::Info, [&] {
     return "the answer owed to write " + codeText(code) + " came late (" + how +
            "): the user was told it was not confirmed; it ends no other write";
@@ -90,7 +103,7 @@ void SettingWrites::cameLate(std::uint8_t code, const std::string& how) {
 void SettingWrites::ranOut(WaitKind k) {
   const std::uint8_t code = k == WaitKind::TimerWrite ? timerFrame_ : settingCode_;
   if (!code || !codes_[code].written) return;
-  codes_[code].owedSince = monotonicNow();
+  codes_[code].owed.push_back({codes_[code].last, monotonicNow()});
   // A reply that already showed it lost frees the next write at once.
   if (owed(code)) logPoll(LogLevel::Info, [&] { return "write " + codeText(code) + " is owed its answer"; });
 }
@@ -108,7 +121,7 @@ PortResult SettingWrites::writeAwaited(const std::function<PortResult()>& send) 
     // Its code is known once the builder asks to write: one whose earlier
     // write is owed an answer is held back there.
     const HeldRequests hold(r_.link, [this](std::uint8_t code) -> std::optional<PortResult> {
-      if (owed(code)) return PortResult{PortStatus::Busy, owedText()};
+      if (heldBack(code)) return PortResult{PortStatus::Busy, owedText()};
       marked(code);
       return std::nullopt;
     });
@@ -145,7 +158,7 @@ PortResult SettingWrites::writeTimers(const TimerSetting& timers) {
   if (waits_.pending(WaitKind::TimerWrite)) return {PortStatus::Busy, awaitedText(), 0x8A};
   hooks_.pausePolling();
   for (const std::uint8_t frame : {0x8A, 0x8B, 0x8C})
-    if (owed(frame)) {
+    if (heldBack(frame)) {
       hooks_.resumePolling();
       return {PortStatus::Busy, owedText(), 0x8A};
     }
@@ -187,6 +200,12 @@ std::uint8_t SettingWrites::awaitedAck(std::uint8_t code) const {
 // byte does not confirm the write: it counts as failed.
 void SettingWrites::ackReply(std::uint8_t code, Payload p) {
   const bool ok = writeAcknowledged(code, p).value_or(false);
+  // An answer owed to an earlier write comes before the answer of any
+  // write sent after it: the meter answers in order.
+  if (owed(code)) {
+    cameLate(code, ok ? "taken" : "refused");
+    return;
+  }
   const std::uint8_t awaited = awaitedAck(code);
   if (awaited == code) {
     if (timerFrameCode(code)) {
@@ -195,10 +214,6 @@ void SettingWrites::ackReply(std::uint8_t code, Payload p) {
     }
     waits_.end(WaitKind::SettingWrite);
     showSetResult(ok);
-    return;
-  }
-  if (owed(code)) {
-    cameLate(code, ok ? "taken" : "refused");
     return;
   }
   logPoll(LogLevel::Warning, [&] {
@@ -248,12 +263,12 @@ void SettingWrites::resendReply(Payload p) {
   if (!target) return;
   const std::uint8_t code = p[0];
   logPoll(LogLevel::Info, [&] { return "the meter asks for write request " + codeText(code) + " again"; });
-  if (*target != ResendWrite::None && awaitedAck(code) == code) {
-    sendAgain(code);
-    return;
-  }
   if (owed(code)) {
     cameLate(code, "a re-send request: the meter did not take it");
+    return;
+  }
+  if (*target != ResendWrite::None && awaitedAck(code) == code) {
+    sendAgain(code);
     return;
   }
   logPoll(LogLevel::Warning,

@@ -10,11 +10,14 @@
 // request of its code, that comes later came late: it is logged and ends
 // no later write. A reply to a request written after it (the poll tick's
 // model request, counted on the port's entry) that comes first shows its
-// answer lost. Meanwhile a next write of that setting is held back
-// (PortStatus::Busy, and why), so no answer can be taken for the wrong
-// write; for the AnswerOwed row of the table of timers at most, after which
-// the answer is taken as lost, and not past a change of the current port
-// (the meter it went to is no longer on the line).
+// answer lost, and so does a change of the current port (the meter it went
+// to is no longer on the line). Meanwhile a next write of that setting is
+// held back (PortStatus::Busy, and why), for the AnswerOwed row of the
+// table of timers at most, so a meter that never answers again holds no
+// Set up for good. Past that span the next write goes out, and the debt
+// stays: an answer of that code that comes before any reply to a request
+// written after the owed write is still that write's, so a write sent
+// after the span never takes it (at worst it ends not confirmed itself).
 //
 // A re-send request (reply 0x55) sends again only the write awaited now,
 // as it went out, and only for the codes the meter may ask for again: the
@@ -28,8 +31,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "polling/engine.h"
 #include "polling/payload.h"
@@ -85,24 +88,35 @@ class SettingWrites {
   void reset();
 
  private:
+  // Where the line stood as a write went out: the port entry, and the
+  // model requests written on it before the write.
+  struct Mark {
+    int entry = 0;
+    std::uint32_t modelsBefore = 0;
+  };
+  // A write given up as not confirmed, whose answer may still come.
+  struct Debt {
+    Mark at;
+    std::chrono::nanoseconds since{};  // when the user was told
+  };
   // What the program knows of the writes of one request code.
   struct Code {
-    bool written = false;  // a write of it went out in this run
-    int entry = 0;         // the port entry its last write went out on
-    // The model requests written on that entry before it.
-    std::uint32_t modelsBefore = 0;
-    // The moment its answer became owed, while it is.
-    std::optional<std::chrono::nanoseconds> owedSince;
+    bool written = false;    // a write of it went out in this run
+    Mark last;               // where its last write went out
+    std::vector<Debt> owed;  // its writes given up, oldest first
   };
 
   // The code whose answer the acknowledgement `code` would be now (the
   // timer frame or the single write awaited), 0 when none awaits.
   std::uint8_t awaitedAck(std::uint8_t code) const;
-  // Whether the answer to the last write of `code` is still owed; an owed
-  // answer shown lost, or past its bound, or sent on another port, is
-  // forgotten here, and logged.
+  // Whether an answer of `code` is still owed to a write given up; those
+  // the line shows lost are forgotten here, and logged.
   bool owed(std::uint8_t code);
-  // An owed answer came (`how` says what it was): it ends no write.
+  // Whether a write of `code` is held back now: an answer is owed to an
+  // earlier one, given up less than the AnswerOwed span ago.
+  bool heldBack(std::uint8_t code);
+  // The oldest owed answer of `code` came (`how` says what it was): it
+  // ends no write.
   void cameLate(std::uint8_t code, const std::string& how);
   // A write of `code` goes out now: where the line stands.
   void marked(std::uint8_t code);

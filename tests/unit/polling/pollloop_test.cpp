@@ -534,10 +534,12 @@ TEST_F(LinkedLoop, AnAcknowledgementEndsOnlyTheWriteItAnswers) {
 // for the next one's; a write of another setting goes out. The debt ends
 // with the answer itself (taken or refused, it came late: logged, it ends
 // no write), the meter's re-send request for that write (it did not take
-// it), a reply to a request written after it coming first (its answer is
-// lost), or the AnswerOwed span without any of them. The poll tick's model
-// request written before the write and answered after it was given up
-// answers the earlier request: it shows nothing lost.
+// it), or a reply to a request written after it coming first (its answer
+// is lost). The poll tick's model request written before the write and
+// answered after it was given up answers the earlier request: it shows
+// nothing lost. Past the AnswerOwed span the next write goes out, and the
+// late answer that comes before any later reply is still the earlier
+// write's.
 TEST_F(LinkedLoop, AnAnswerOwedHoldsTheNextWriteOfItsSettingBack) {
   const auto contrast = [] {
     return poll().writeAwaited([] { return CmdWriteLcdContrast(State().line(), 8); });
@@ -550,21 +552,24 @@ TEST_F(LinkedLoop, AnAnswerOwedHoldsTheNextWriteOfItsSettingBack) {
     const char* what;
     std::function<void()> settles;  // what comes once the write was given up
     const char* log;                // how its debt ended
+    bool lateAfterNext;             // its answer comes once the next write went out
     std::uint8_t next;              // the meter's answer to the next write: taken, or refused (0)
-    const char* shown;              // and what it shows
+    const char* shown;              // and what that shows
   };
   const std::vector<Case> cases{
-      {"its acknowledgement, late", [&] { reply(0x81, {0x81}); }, "came late (taken)", 0x00, "Set Fail !!!"},
-      {"its refusal, late", [&] { reply(0x81, {0x00}); }, "came late (refused)", 0x81, "Set OK !!!"},
-      {"a re-send request for it", [&] { reply(0x55, {0x81}); }, "came late (a re-send request", 0x81,
+      {"its acknowledgement, late", [&] { reply(0x81, {0x81}); }, "came late (taken)", false, 0x00,
+       "Set Fail !!!"},
+      {"its refusal, late", [&] { reply(0x81, {0x00}); }, "came late (refused)", false, 0x81, "Set OK !!!"},
+      {"a re-send request for it", [&] { reply(0x55, {0x81}); }, "came late (a re-send request", false, 0x81,
        "Set OK !!!"},
       {"a later request answered first",
        [&] {
          modelAsked();
          modelAnswer();
        },
-       "the meter answered a request written after it first", 0x00, "Set Fail !!!"},
-      {"nothing, for its span", [&] { clock->ticks(owedTicks); }, "taken as lost", 0x81, "Set OK !!!"},
+       "the meter answered a request written after it first", false, 0x00, "Set Fail !!!"},
+      {"its acknowledgement, past its span", [&] { clock->ticks(owedTicks); }, "has not come in 30 s", true,
+       0x00, "Set Fail !!!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -589,6 +594,11 @@ TEST_F(LinkedLoop, AnAnswerOwedHoldsTheNextWriteOfItsSettingBack) {
     ASSERT_TRUE(contrast());
     EXPECT_EQ(requests(0x81), 1);
     EXPECT_EQ(log.matching(c.log).size(), 1u);
+    if (c.lateAfterNext) {
+      reply(0x81, {0x81});
+      EXPECT_EQ(log.matching("came late (taken)").size(), 1u);
+      EXPECT_TRUE(poll().settingWritePending());
+    }
     reply(0x81, {c.next});
     EXPECT_EQ(messages(), (std::vector<std::string>{notConfirmed, "Set OK !!!", c.shown}));
   }
