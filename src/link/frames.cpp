@@ -47,9 +47,15 @@ void pcRow(Packer& p, const TimerSetting& t, std::size_t r) {
   p.byte(t.PcEnable[r]);
 }
 
-// Builds and writes to the current port; what became of the write.
+// Builds and writes to the current port; what became of the write. A
+// request held back (HeldRequests) is neither built nor written.
 PortResult send(MeterLine line, std::uint8_t code, const std::vector<std::uint8_t>& params, int lengthByte,
                 int surplus = 0) {
+  if (line.link.holdRequest)
+    if (std::optional<PortResult> held = line.link.holdRequest(code)) {
+      held->request = code;
+      return *held;
+    }
   const Frame f = BuildRequest(code, params, lengthByte, surplus);
   PortResult r = WriteCurrentPort(line, f);
   r.request = code;

@@ -12,7 +12,9 @@
 // polling or arms a wait for the answer can act on a frame that never left.
 // A value outside its field (a one-byte value outside 0..255, a negative
 // 16- or 32-bit value, a block number above 65535) gives BadValue: nothing
-// is built or written. The result tests true only when Ok.
+// is built or written, and so is a request the line holds back
+// (HeldRequests, porttable.h), which gives what the hold says (Busy and
+// why). The result tests true only when Ok.
 //
 // A builder sets no flag of the polling state: the poll engine, which
 // awaits the answer, marks it before it calls the builder, because the

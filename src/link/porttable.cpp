@@ -99,6 +99,8 @@ PortResult WriteCurrentPort(MeterLine line, const std::vector<std::uint8_t>& fra
             [&] { return "frame not sent, no port linked: " + hexBytes(frame); });
     return {PortStatus::NoPort, trText("Port", "No port is linked.")};
   }
+  // Counted as handed to the port (the code is the frame's fourth byte).
+  if (frame.size() > 3) ++e->requestsWritten[frame[3]];
   // Copies: the write turns the event loop, and a handler may change the
   // table meanwhile.
   const int port = e->PortNo;
@@ -177,7 +179,7 @@ std::string dropReason(const std::vector<std::uint8_t>& buffer) {
 // if any ("COM1 < 03 0E ..."). The buffer is copied only while vkz.link is
 // on; the parser only ever takes bytes from its front, a delivered frame
 // last.
-int parseLogged(PortEntry& e, std::vector<std::uint8_t>& buffer) {
+int cutLogged(PortEntry& e, std::vector<std::uint8_t>& buffer) {
   if (!logEnabled(LogArea::Link, LogLevel::Debug) && !logEnabled(LogArea::Link, LogLevel::Warning))
     return ParseReplyFrame(e.PortReply, buffer);
   const std::vector<std::uint8_t> before = buffer;
@@ -196,6 +198,13 @@ int parseLogged(PortEntry& e, std::vector<std::uint8_t>& buffer) {
         LogArea::Link, LogLevel::Debug,
         e.PortName + " < " + hexBytes(std::span<const std::uint8_t>(before.data() + dropped.size(), frame)));
   }
+  return delivered;
+}
+
+// A frame cut is counted by its code.
+int parseLogged(PortEntry& e, std::vector<std::uint8_t>& buffer) {
+  const int delivered = cutLogged(e, buffer);
+  if (delivered == 1) ++e.repliesCut[e.PortReply.ReplyCode];
   return delivered;
 }
 

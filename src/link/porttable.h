@@ -6,6 +6,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,47 @@ struct PortEntry {
   std::int16_t MeterListed = 0;     // -1 once the meter on this port is in the detected-meter list
   ReplyFrame PortReply;             // this port's reply-parser record
   std::vector<std::uint8_t> RxBuf;  // received bytes not yet taken by the parser, oldest first
+  // The requests written to this port and the reply frames cut from it, by
+  // code, from the entry's start. The meter answers in the order it was
+  // asked, one reply of the request's code to each (the identification
+  // request's among them), so more replies of a code than requests of it
+  // written before some moment show that the meter has answered a request
+  // written after that moment. A request counts as it is handed to the
+  // port: one that did not go out whole only makes the count wait longer.
+  std::array<std::uint32_t, 256> requestsWritten{};
+  std::array<std::uint32_t, 256> repliesCut{};
 };
+
+// Whether a request of `code` may go out now: nothing when it may, else the
+// result its write gives instead of going out (PortStatus::Busy and why).
+using RequestHold = std::function<std::optional<PortResult>(std::uint8_t code)>;
 
 struct LinkState {
   std::array<PortEntry, kMaxPorts + 1> PortTable;  // entries 1..10; index 0 unused
   std::int16_t PortCount = 0;                      // entries in use
   std::int16_t CurPort = 0;                        // the current entry, 1..10
   ReplyFrame CurReply;                             // the frame the reply decoder works on
+  // Asked by every request builder before it writes (HeldRequests); empty
+  // when nothing is held back.
+  RequestHold holdRequest;
+};
+
+// While one lives, every request built for `link` is first shown to `hold`
+// by its code, and one it holds back is neither built nor written: the
+// poll engine holds back a setting write whose acknowledgement could be
+// taken for an earlier write's. The hold before it comes back at its end.
+class HeldRequests {
+ public:
+  HeldRequests(LinkState& link, RequestHold hold) : link_(link), before_(std::move(link.holdRequest)) {
+    link_.holdRequest = std::move(hold);
+  }
+  ~HeldRequests() { link_.holdRequest = std::move(before_); }
+  HeldRequests(const HeldRequests&) = delete;
+  HeldRequests& operator=(const HeldRequests&) = delete;
+
+ private:
+  LinkState& link_;
+  RequestHold before_;
 };
 
 // The meter line: the port table and the serial object its ports are

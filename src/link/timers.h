@@ -81,8 +81,9 @@ enum class Timer : std::uint8_t {
   HeldUp,
   SettingReadAgain,
   Doubling,
+  AnswerOwed,
 };
-inline constexpr std::size_t kTimerCount = 16;
+inline constexpr std::size_t kTimerCount = 17;
 
 struct TimerDef {
   Timer timer;
@@ -153,6 +154,12 @@ inline constexpr std::array<TimerDef, kTimerCount> kTimers{{
     // ends the download there, with its message, within about two minutes
     // of the first however long the measurement.
     {Timer::Doubling, TimerUnit::Millisecond, {90000}},
+    // A setting write the user was told the meter did not confirm: its
+    // answer may still come (the meter answers in order, however late),
+    // and a next write of that setting is held back for it, this long at
+    // most from the message, so a meter that never answers again holds no
+    // Set up for good.
+    {Timer::AnswerOwed, TimerUnit::Millisecond, {30000}},
 }};
 
 constexpr const TimerDef& timerRow(Timer t) {

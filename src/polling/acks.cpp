@@ -9,7 +9,11 @@ std::optional<bool> writeAcknowledged(std::uint8_t code, Payload p) {
 
 std::optional<ResendWrite> resendTarget(Payload p) {
   if (p.empty()) return std::nullopt;
-  switch (p[0]) {
+  return resendWrite(p[0]);
+}
+
+ResendWrite resendWrite(std::uint8_t code) {
+  switch (code) {
     case 0x84:
       return ResendWrite::DoseSettings;
     case 0x85:

@@ -15,12 +15,16 @@ namespace vkz {
 // caller treats it as failed ("Set Fail !!!").
 std::optional<bool> writeAcknowledged(std::uint8_t code, Payload p);
 
-// The writes the meter may ask for again, re-sent from the settings record
-// that their window packed last.
+// The writes the meter may ask for again. Only the one awaited now goes
+// again, from the settings record it went out with (settingwrites.h).
 enum class ResendWrite { None, DoseSettings, Screens, LedAlarm, Timers1, Timers2, Timers3 };
 
-// Reply 0x55: which write to send again (None for any other code, which is
-// ignored). nullopt when the reply carries no byte.
+// The write of request code `code` that may be sent again (None for any
+// other code, which is never sent again).
+ResendWrite resendWrite(std::uint8_t code);
+
+// Reply 0x55: which write the meter asks for again (byte 0 names it).
+// nullopt when the reply carries no byte.
 std::optional<ResendWrite> resendTarget(Payload p);
 
 }  // namespace vkz

@@ -1,14 +1,12 @@
 // The waits of the exchanges the engine awaits and the link watchdog: the
 // table of waits, their counting and next wake-up (both read from each
 // wait's row of the table of timers), the requests that start them, and
-// the acknowledgements, re-send requests and replies that end or restart
-// them.
+// the replies that end them (the setting writes' own in settingwrites.cpp).
 #include "polling/pollwaits.h"
 
 #include <algorithm>
 
 #include "link/frames.h"
-#include "polling/acks.h"
 #include "polling/memlist.h"
 #include "polling/polllog.h"
 
@@ -40,7 +38,8 @@ struct WaitDef {
 //                  acknowledgement or a refusal (each frame's carries that
 //                  frame's code); a re-send request for the frame awaited
 //                  starts it again (resendReply). It runs out with "Set
-//                  Timer Setting TimeOut !!!" and resumes polling. It
+//                  Timer Setting TimeOut !!!" and resumes polling; the
+//                  frame awaited is owed its answer from then on. It
 //                  counts on the memory list's count (the meter's one wait
 //                  counter of old), which waits meanwhile.
 //   erase          started by eraseMemory(); ended by the erase reply; runs
@@ -48,7 +47,11 @@ struct WaitDef {
 //   setting write  started by writeAwaited(); ended by the acknowledgement
 //                  that carries its request's code; a re-send request for
 //                  it starts it again (resendReply). Runs out with
-//                  settingNotConfirmedText().
+//                  settingNotConfirmedText(); the write is owed its answer
+//                  from then on.
+// A write owed its answer holds the next write of its code back until the
+// answer comes late, a reply to a later request shows it lost, or the
+// AnswerOwed row's span has passed (settingwrites.h).
 //   memory size    started by askMemorySize(); ended by the size reply;
 //                  counted only once the memory list has ended, asked again
 //                  (askSizeAgain) and run out (memorySizeMissingText()) on
@@ -102,8 +105,6 @@ void Waits::rewind(WaitKind k) {
 
 void Waits::end(WaitKind k) {
   waits_[waitIndex(k)].pending = false;
-  if (k == WaitKind::SettingWrite) settingCode_ = 0;
-  if (k == WaitKind::TimerWrite) timerFrame_ = 0;
   rewind(k);
 }
 
@@ -121,6 +122,7 @@ Waits::Due Waits::count(WaitKind k) {
 
 void Waits::runOut(WaitKind k, const std::string& text) {
   logPoll(LogLevel::Warning, [&] { return std::string(def(k).ranOut); });
+  if (k == WaitKind::SettingWrite || k == WaitKind::TimerWrite) writes_.ranOut(k);
   end(k);
   hooks_.report(text, MessageIcon::Critical);
   if (def(k).resumes) hooks_.resumePolling();
@@ -215,51 +217,12 @@ void Waits::showLink() {
 
 void Waits::reset() {
   waits_ = {};
+  writes_.reset();
   linkLost_ = false;
   idleTicks_ = 0;
 }
 
 // ---- the exchanges ---------------------------------------------------------------
-
-PortResult Waits::writeTimers(const TimerSetting& timers) {
-  hooks_.pausePolling();
-  r_.records.TimerRecord = timers;
-  start(WaitKind::TimerWrite);
-  timerFrame_ = 0x8A;
-  const PortResult sent = CmdWriteTimers1(r_.line(), r_.records.TimerRecord);
-  // Nothing to acknowledge: no wait, polling runs again.
-  if (!sent) endTimerWait();
-  return sent;
-}
-
-void Waits::endTimerWait() {
-  end(WaitKind::TimerWrite);
-  hooks_.resumePolling();
-}
-
-PortResult Waits::writeAwaited(const std::function<PortResult()>& send) {
-  // One awaited write at a time: an acknowledgement names no more than the
-  // kind of write it answers, so each Set ends in a message of its own only
-  // while one is awaited.
-  if (pending(WaitKind::SettingWrite))
-    return {PortStatus::Busy,
-            trText("SetOutcome",
-                   "The meter has not answered the setting sent before. Wait for its answer "
-                   "(a few seconds at most), then press Set again.")};
-  start(WaitKind::SettingWrite);
-  PortResult sent;
-  {
-    // The write does not turn the event loop: its acknowledgement is read
-    // once the code it must carry is known.
-    const ComPortAPI::QuietWrites quiet(r_.PortApi);
-    sent = send();
-  }
-  if (!sent)
-    end(WaitKind::SettingWrite);
-  else
-    settingCode_ = sent.request;
-  return sent;
-}
 
 PortResult Waits::eraseMemory() {
   start(WaitKind::Erase);
@@ -288,114 +251,6 @@ void Waits::askSizeAgain() {
 }
 
 // ---- the replies that end them ----------------------------------------------------
-
-void Waits::showSetResult(bool ok) {
-  if (ok)
-    hooks_.report(r_.texts.TxtSetOK, MessageIcon::None);
-  else
-    hooks_.report(r_.texts.TxtSetFail, MessageIcon::Critical);
-}
-
-namespace {
-bool timerFrameCode(std::uint8_t code) {
-  return code == 0x8A || code == 0x8B || code == 0x8C;
-}
-std::string codeText(std::uint8_t code) {
-  return "0x" + hexBytes(std::span<const std::uint8_t>(&code, 1));
-}
-}  // namespace
-
-std::uint8_t Waits::awaitedAck(std::uint8_t code) const {
-  if (timerFrameCode(code)) return pending(WaitKind::TimerWrite) ? timerFrame_ : 0;
-  return pending(WaitKind::SettingWrite) ? settingCode_ : 0;
-}
-
-// Acknowledgement of a write (0x81 .. 0x91): it carries the code of the
-// write it answers, and ends that write's wait only. A reply without its
-// byte does not confirm the write: it counts as failed.
-void Waits::writeAckReply(std::uint8_t code, Payload p) {
-  if (const std::uint8_t awaited = awaitedAck(code); awaited != code) {
-    logPoll(LogLevel::Warning, [&] {
-      return "acknowledgement " + codeText(code) + " dropped: " +
-             (awaited ? "the write awaited is " + codeText(awaited)
-                      : std::string("no such write awaits (given up as not confirmed, or never sent)"));
-    });
-    return;
-  }
-  const bool ok = writeAcknowledged(code, p).value_or(false);
-  if (timerFrameCode(code)) {
-    timerFrameAck(code, ok);
-    return;
-  }
-  end(WaitKind::SettingWrite);
-  showSetResult(ok);
-}
-
-// The timer settings go over three frames, each sent when the meter took
-// the one before.
-void Waits::timerFrameAck(std::uint8_t code, bool ok) {
-  if (code == 0x8C) {
-    endTimerWait();
-    showSetResult(ok);
-    return;
-  }
-  // The first frame taken: the second follows, else the third.
-  const bool second = code == 0x8A;
-  if (second) hooks_.pausePolling();
-  if (ok) {
-    timerFrame_ = second ? 0x8B : 0x8C;
-    const TimerSetting& timers = r_.records.TimerRecord;
-    const PortResult sent = second ? CmdWriteTimers2(r_.line(), timers) : CmdWriteTimers3(r_.line(), timers);
-    logUnsent(sent, second ? "timer settings frame 2" : "timer settings frame 3");
-    ok = sent.ok();
-  }
-  // A frame the meter refused (or the next one not sent) ends the write
-  // at once: one message, the wait over, polling back.
-  if (!ok) {
-    endTimerWait();
-    showSetResult(false);
-  }
-}
-
-// Reply 0x55: the meter asks for a write again; it is built afresh from the
-// record its window packed last.
-void Waits::resendReply(Payload p) {
-  const auto target = resendTarget(p);
-  if (!target || *target == ResendWrite::None) return;
-  logPoll(LogLevel::Info,
-          [&] { return "the meter asks for write request 0x" + hexBytes(p.first(1)) + " again"; });
-  const SettingsRecords& r = r_.records;
-  const MeterLine line = r_.line();
-  hooks_.pausePolling();
-  // The write's wait starts again with the request that goes out now, when
-  // it is the write awaited: a meter that asked for it answers the new
-  // request, in its own time.
-  const std::uint8_t code = p[0];
-  if (awaitedAck(code) == code) rewind(timerFrameCode(code) ? WaitKind::TimerWrite : WaitKind::SettingWrite);
-  switch (*target) {
-    case ResendWrite::DoseSettings:
-      logUnsent(CmdWriteDoseSettings(line, r.DoseRecord), "dose settings re-send");
-      break;
-    case ResendWrite::Screens:
-      logUnsent(CmdWriteScreens(line, r.ScreenRecord), "screen settings re-send");
-      break;
-    case ResendWrite::LedAlarm:
-      logUnsent(CmdWriteLedAlarm(line, r.LedAlarmRecord), "LED alarm settings re-send");
-      break;
-    case ResendWrite::Timers1:
-      logUnsent(CmdWriteTimers1(line, r.TimerRecord), "timer settings frame 1 re-send");
-      break;
-    case ResendWrite::Timers2:
-      logUnsent(CmdWriteTimers2(line, r.TimerRecord), "timer settings frame 2 re-send");
-      break;
-    case ResendWrite::Timers3:
-      logUnsent(CmdWriteTimers3(line, r.TimerRecord), "timer settings frame 3 re-send");
-      break;
-    case ResendWrite::None:
-      break;
-  }
-  hooks_.resumePolling();
-}
 
 // Reply 0x0B: the memory is erased; the openers accept again.
 void Waits::erasedReply() {

@@ -8,7 +8,10 @@
 //
 // The memory list's own steps (its requests, its message when it runs out)
 // are the memory list's (memorylist.h): its wait's steps come back to the
-// engine as what falls due, and the engine hands them on.
+// engine as what falls due, and the engine hands them on. The setting
+// writes' own (what each write awaits or is still owed, the re-send
+// requests) are the setting writes' (settingwrites.h), which start and end
+// their two waits here.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,11 +22,12 @@
 #include "base/trtext.h"
 #include "polling/engine.h"
 #include "polling/payload.h"
+#include "polling/settingwrites.h"
 #include "polling/waits.h"
 
 namespace vkz {
 
-class Waits {
+class Waits final : public WriteWaits {
  public:
   // The messages of the engine's own (the meter's texts come from UiText).
   static std::string eraseTimeOutText() {
@@ -43,20 +47,21 @@ class Waits {
       : r_(records), windows_(windows), hooks_(hooks) {}
 
   // --- the waits -------------------------------------------------------------
-  bool pending(WaitKind k) const { return waits_[waitIndex(k)].pending; }
+  bool pending(WaitKind k) const override { return waits_[waitIndex(k)].pending; }
   // The receive ticks counted on the count wait `k` runs on.
   std::int32_t ticks(WaitKind k) const;
   // Under way, counted from 0.
-  void start(WaitKind k);
+  void start(WaitKind k) override;
   // Counted from 0 again, under way or not.
-  void rewind(WaitKind k);
+  void rewind(WaitKind k) override;
   // Over: counted no more.
-  void end(WaitKind k);
+  void end(WaitKind k) override;
   // What one receive tick brings wait `k`.
   enum class Due { Nothing, Ask, RunOut };
   Due count(WaitKind k);
   // Wait `k` has run out with `text`: it ends at once, and its message is
-  // reported for the main window to show once the receive tick is over.
+  // reported for the main window to show once the receive tick is over. A
+  // setting write's answer is owed from then on.
   void runOut(WaitKind k, const std::string& text);
   // What this part's own waits say when they run out (all but the memory
   // list's).
@@ -85,8 +90,9 @@ class Waits {
   void judgeAfresh() { idleTicks_ = 0; }
 
   // --- the exchanges ----------------------------------------------------------
-  PortResult writeTimers(const TimerSetting& timers);
-  PortResult writeAwaited(const std::function<PortResult()>& send);
+  // The setting writes (settingwrites.h).
+  PortResult writeTimers(const TimerSetting& timers) { return writes_.writeTimers(timers); }
+  PortResult writeAwaited(const std::function<PortResult()>& send) { return writes_.writeAwaited(send); }
   PortResult eraseMemory();
   PortResult askMemorySize();
   // The memory size wait's step: asked again.
@@ -96,9 +102,9 @@ class Waits {
   // An acknowledgement ends only the write it answers: the one awaited
   // whose request code it carries. Any other (a late answer to a write
   // given up as not confirmed, or to none awaited) shows nothing and is
-  // logged.
-  void writeAckReply(std::uint8_t code, Payload p);
-  void resendReply(Payload p);
+  // logged. A re-send request sends again only the write awaited now.
+  void writeAckReply(std::uint8_t code, Payload p) { writes_.ackReply(code, p); }
+  void resendReply(Payload p) { writes_.resendReply(p); }
   void erasedReply();
   void memorySizeReply(Payload p);
 
@@ -111,22 +117,13 @@ class Waits {
   };
   bool counted(WaitKind k) const;
   std::int32_t& countOf(WaitKind k);
-  void endTimerWait();
-  // The code of the write the acknowledgement `code` would answer now (a
-  // timer frame's or the single setting write's), 0 when none awaits.
-  std::uint8_t awaitedAck(std::uint8_t code) const;
-  void timerFrameAck(std::uint8_t code, bool ok);
-  void showSetResult(bool ok);
   void showLink();
 
   PollRecords r_;
   const PollWindows& windows_;
   EngineHooks& hooks_;
   std::array<WaitCount, kWaitKinds> waits_{};
-  // The request codes awaited: the single setting write's, and the timer
-  // frame's (0x8A, 0x8B, 0x8C) while the timer write runs; 0 for none.
-  std::uint8_t settingCode_ = 0;
-  std::uint8_t timerFrame_ = 0;
+  SettingWrites writes_{r_, hooks_, *this};
   bool linkLost_ = false;       // the watchdog's row ran out without two bytes
   std::int16_t idleTicks_ = 0;  // receive ticks in a row without two bytes (stops at 32767)
 };

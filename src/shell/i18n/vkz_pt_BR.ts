@@ -690,6 +690,10 @@ Nenhum arquivo foi criado; um arquivo anterior com esse nome permanece inalterad
         <source>The meter has not answered the setting sent before. Wait for its answer (a few seconds at most), then press Set again.</source>
         <translation>O medidor ainda não respondeu à configuração enviada antes. Aguarde a resposta (alguns segundos no máximo) e pressione Aplicar de novo.</translation>
     </message>
+    <message>
+        <source>The meter has not yet answered the earlier write of this setting, which it did not confirm in time, and its late answer could be taken for this one&apos;s. Wait a few seconds (half a minute at most), then press Set again.</source>
+        <translation>O medidor ainda não respondeu à gravação anterior desta configuração, que não confirmou a tempo, e a sua resposta atrasada poderia ser tomada pela desta. Aguarde alguns segundos (meio minuto no máximo) e pressione Aplicar de novo.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

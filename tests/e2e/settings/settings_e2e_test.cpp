@@ -175,21 +175,19 @@ TEST_F(SettingsRoad, DoseChannelsShowWriteAndReadBack) {
   EXPECT_EQ(f->Meter2TCbx->currentText(), QStringLiteral("75"));
   EXPECT_EQ(f->Meter2HrCbx->currentText() + ':' + f->Meter2MinCbx->currentText(), QStringLiteral("07:30"));
 
-  // The meter asks for the dose write again after the lists changed: the
-  // record of the last Set goes out, not the lists. No Set awaits an
-  // answer: the meter's acknowledgement of it shows nothing.
+  // The meter asks for the dose write again after the user was told "Set
+  // OK !!!" and changed the lists: nothing goes out, neither the record of
+  // the last Set nor the lists, and no box comes. The log says why.
+  test::LogCapture log({LogArea::Poll});
   setListPosition(f->Meter2TCbx, 0);
   const std::size_t writes = road_.meter.requestCount(0x84);
   road_.meter.sendRaw(emu::makeReply(0x55, {0x84}));
-  ASSERT_TRUE(road_.until([&] { return road_.meter.requestCount(0x84) == writes + 1; }));
+  ASSERT_TRUE(road_.until([&] { return !log.matching("write 0x84 not sent again").empty(); }));
   road_.passLongestWait();
-  EXPECT_EQ(lastRequest(0x84), emu::makeRequest(0x84, dose));
-  const auto replies = road_.meter.replies();
-  const auto ack =
-      std::find_if(replies.rbegin(), replies.rend(), [](const emu::SentReply& r) { return r.code == 0x84; });
-  ASSERT_NE(ack, replies.rend());
-  EXPECT_EQ(ack->bytes, emu::makeReply(0x84, {0x84}));
-  EXPECT_NE(ack->written, emu::SteadyClock::time_point{});
+  EXPECT_EQ(road_.meter.requestCount(0x84), writes);
+  const auto kept = road_.meter.settings().dose;
+  EXPECT_EQ(Bytes(kept.begin(), kept.end()), dose);
+  EXPECT_EQ(log.matching("answered already and the user told its outcome").size(), 1u);
   EXPECT_EQ(road_.messages().size(), static_cast<int>(seen_)) << road_.messages().join('|').toStdString();
 }
 

@@ -359,14 +359,73 @@ TEST_F(LinkedLoop, ResendRequestStartsTheWaitOfItsWriteAgain) {
     EXPECT_FALSE(poll().settingWritePending());
     EXPECT_FALSE(poll().timerWritePending());
   }
-  // With no write awaited the meter's request is sent again all the same,
-  // and no wait starts.
-  view.messages.clear();
-  reply(0x55, {0x84});
-  EXPECT_EQ(requests(0x84), 1);
-  EXPECT_FALSE(poll().settingWritePending());
-  clock->ticks(PollLoop::kSettingWaitTicks);
-  EXPECT_TRUE(view.messages.empty());
+}
+
+// A re-send request sends only the write awaited now. In a fresh program
+// (the records all zeros), after a write whose outcome the user was told,
+// for a frame of the timer write the meter took already, or for a code that
+// is never sent again, nothing goes to the meter and the log says why.
+TEST_F(LinkedLoop, ResendRequestSendsNothingButTheWriteAwaited) {
+  const auto dose = [] {
+    return poll().writeAwaited([] { return CmdWriteDoseSettings(State().line(), DoseSetting{}); });
+  };
+  const std::string never = "no write of that code was made in this run";
+  const std::string answered = "answered already and the user told its outcome";
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // what the program and the meter did first
+    std::uint8_t asked;            // the code the meter asks for again
+    std::string why;               // the log's reason
+  };
+  const std::vector<Case> cases{
+      {"dose, fresh", [] {}, 0x84, never},
+      {"screens, fresh", [] {}, 0x85, never},
+      {"LED alarm, fresh", [] {}, 0x87, never},
+      {"timer frame 1, fresh", [] {}, 0x8A, never},
+      {"timer frame 2, fresh", [] {}, 0x8B, never},
+      {"timer frame 3, fresh", [] {}, 0x8C, never},
+      {"dose, taken",
+       [&] {
+         ASSERT_TRUE(dose());
+         reply(0x84, {0x84});
+       },
+       0x84, answered},
+      {"dose, refused",
+       [&] {
+         ASSERT_TRUE(dose());
+         reply(0x84, {0x00});
+       },
+       0x84, answered},
+      {"timer frame 1 while frame 2 awaits",
+       [&] {
+         ASSERT_TRUE(poll().writeTimers(TimerSetting{}));
+         reply(0x8A, {0x8A});
+       },
+       0x8A, answered},
+      {"pause awaited, a code never sent again",
+       [] { ASSERT_TRUE(poll().writeAwaited([] { return CmdWritePause(State().line(), 1); })); }, 0x86,
+       "never sent a write of that code again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::LogCapture log({LogArea::Poll});
+    view.messages.clear();
+    c.before();
+    const std::vector<std::string> shown = messages();
+    pty.drain();
+    reply(0x55, {c.asked});
+    EXPECT_EQ(pty.drain(), std::vector<std::uint8_t>{});
+    EXPECT_EQ(log.matching(c.why).size(), 1u);
+    EXPECT_EQ(messages(), shown);
+    // Whatever was awaited still waits for its own answer.
+    if (poll().timerWritePending()) {
+      reply(0x8B, {0x8B});
+      reply(0x8C, {0x8C});
+    }
+    if (poll().settingWritePending()) reply(0x86, {0x86});
+    EXPECT_FALSE(poll().settingWritePending());
+    EXPECT_FALSE(poll().timerWritePending());
+  }
 }
 
 // The engine shows no box itself: what it reports in a step (here two
@@ -425,20 +484,28 @@ TEST_F(LinkedLoop, AnAcknowledgementEndsOnlyTheWriteItAnswers) {
     std::vector<std::string> atOnce;                          // the boxes right after the answers
     std::vector<std::string> later;                           // and once every wait is over
     std::size_t dropped;                                      // answers logged as dropped
+    bool clockOwed;  // the clock write was given up: its answer is still owed
   };
   const std::vector<Case> cases{
-      {"its own write, taken", clockWrite, {{0x82, 0x82}}, {"Set OK !!!"}, {"Set OK !!!"}, 0},
-      {"its own write, refused", clockWrite, {{0x82, 0x00}}, {"Set Fail !!!"}, {"Set Fail !!!"}, 0},
-      {"another write's late answer", clockWrite, {{0x8E, 0x8E}}, {}, {notConfirmed}, 1},
+      {"its own write, taken", clockWrite, {{0x82, 0x82}}, {"Set OK !!!"}, {"Set OK !!!"}, 0, false},
+      {"its own write, refused", clockWrite, {{0x82, 0x00}}, {"Set Fail !!!"}, {"Set Fail !!!"}, 0, false},
+      {"another write's late answer", clockWrite, {{0x8E, 0x8E}}, {}, {notConfirmed}, 1, true},
       {"another write's, then its own",
        clockWrite,
        {{0x8E, 0x8E}, {0x82, 0x82}},
        {"Set OK !!!"},
        {"Set OK !!!"},
-       1},
-      {"no write awaited", nothing, {{0x84, 0x84}}, {}, {}, 1},
-      {"a timer frame out of its turn", timerWrite, {{0x8B, 0x8B}}, {}, {"Set Timer Setting TimeOut !!!"}, 1},
-      {"a timer frame while a setting awaits", clockWrite, {{0x8A, 0x8A}}, {}, {notConfirmed}, 1},
+       1,
+       false},
+      {"no write awaited", nothing, {{0x84, 0x84}}, {}, {}, 1, false},
+      {"a timer frame while a setting awaits", clockWrite, {{0x8A, 0x8A}}, {}, {notConfirmed}, 1, true},
+      {"a timer frame out of its turn",
+       timerWrite,
+       {{0x8B, 0x8B}},
+       {},
+       {"Set Timer Setting TimeOut !!!"},
+       1,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -451,12 +518,119 @@ TEST_F(LinkedLoop, AnAcknowledgementEndsOnlyTheWriteItAnswers) {
     EXPECT_EQ(messages(), c.later);
     EXPECT_FALSE(poll().settingWritePending());
     EXPECT_FALSE(poll().timerWritePending());
-    // Its answer after the write was given up ends nothing either.
+    // Its answer after the write was given up ends nothing either: it came
+    // late to a write still owed one, else it answers none.
     reply(0x82, {0x82});
     EXPECT_EQ(messages(), c.later);
-    EXPECT_EQ(log.matching("dropped").size(), c.dropped + 1);
+    EXPECT_EQ(log.matching("dropped").size(), c.dropped + (c.clockOwed ? 0 : 1));
+    EXPECT_EQ(log.matching("0x82 came late").size(), c.clockOwed ? 1u : 0u);
     pty.drain();
   }
+}
+
+// A write given up as not confirmed is still owed its answer: the meter
+// answers in the order it was asked, however late. While it is owed, the
+// next write of that setting is held back, so that answer is never taken
+// for the next one's; a write of another setting goes out. The debt ends
+// with the answer itself (taken or refused, it came late: logged, it ends
+// no write), the meter's re-send request for that write (it did not take
+// it), or a reply to a request written after it coming first (its answer
+// is lost). The poll tick's model request written before the write and
+// answered after it was given up answers the earlier request: it shows
+// nothing lost. Past the AnswerOwed span the next write goes out, and the
+// late answer that comes before any later reply is still the earlier
+// write's.
+TEST_F(LinkedLoop, AnAnswerOwedHoldsTheNextWriteOfItsSettingBack) {
+  const auto contrast = [] {
+    return poll().writeAwaited([] { return CmdWriteLcdContrast(State().line(), 8); });
+  };
+  const auto modelAsked = [] { poll().tick1(); };
+  const auto modelAnswer = [&] { reply(0x00, {'V', 'K', 'Z', ' ', '4', '1', '8'}); };
+  const std::string notConfirmed = PollLoop::settingNotConfirmedText();
+  const auto owedTicks = static_cast<int>(timerSpan(Timer::AnswerOwed) / PollLoop::kReceiveTick);
+  struct Case {
+    const char* what;
+    std::function<void()> settles;  // what comes once the write was given up
+    const char* log;                // how its debt ended
+    bool lateAfterNext;             // its answer comes once the next write went out
+    std::uint8_t next;              // the meter's answer to the next write: taken, or refused (0)
+    const char* shown;              // and what that shows
+  };
+  const std::vector<Case> cases{
+      {"its acknowledgement, late", [&] { reply(0x81, {0x81}); }, "came late (taken)", false, 0x00,
+       "Set Fail !!!"},
+      {"its refusal, late", [&] { reply(0x81, {0x00}); }, "came late (refused)", false, 0x81, "Set OK !!!"},
+      {"a re-send request for it", [&] { reply(0x55, {0x81}); }, "came late (a re-send request", false, 0x81,
+       "Set OK !!!"},
+      {"a later request answered first",
+       [&] {
+         modelAsked();
+         modelAnswer();
+       },
+       "the meter answered a request written after it first", false, 0x00, "Set Fail !!!"},
+      {"its acknowledgement, past its span", [&] { clock->ticks(owedTicks); }, "has not come in 30 s", true,
+       0x00, "Set Fail !!!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::LogCapture log({LogArea::Poll});
+    view.messages.clear();
+    modelAsked();
+    ASSERT_TRUE(contrast());
+    clock->ticks(PollLoop::kSettingWaitTicks);
+    modelAnswer();
+    pty.drain();
+    const PortResult held = contrast();
+    EXPECT_EQ(held.status, PortStatus::Busy);
+    EXPECT_EQ(held.error, SettingWrites::owedText());
+    EXPECT_EQ(pty.drain(), std::vector<std::uint8_t>{});
+    ASSERT_TRUE(poll().writeAwaited([] { return CmdWriteClock(State().line(), {}); }));
+    reply(0x82, {0x82});
+    EXPECT_EQ(messages(), (std::vector<std::string>{notConfirmed, "Set OK !!!"}));
+
+    c.settles();
+    EXPECT_EQ(messages(), (std::vector<std::string>{notConfirmed, "Set OK !!!"}));
+    pty.drain();
+    ASSERT_TRUE(contrast());
+    EXPECT_EQ(requests(0x81), 1);
+    EXPECT_EQ(log.matching(c.log).size(), 1u);
+    if (c.lateAfterNext) {
+      reply(0x81, {0x81});
+      EXPECT_EQ(log.matching("came late (taken)").size(), 1u);
+      EXPECT_TRUE(poll().settingWritePending());
+    }
+    reply(0x81, {c.next});
+    EXPECT_EQ(messages(), (std::vector<std::string>{notConfirmed, "Set OK !!!", c.shown}));
+  }
+}
+
+// The timer write given up while its second frame awaited an answer: a
+// timer Set is held back until that answer comes; when it does, late, it
+// sends no third frame and ends nothing. One timer write runs at a time.
+TEST_F(LinkedLoop, TimerWriteGivenUpSendsNoFrameForItsLateAnswer) {
+  test::LogCapture log({LogArea::Poll});
+  ASSERT_TRUE(poll().writeTimers(TimerSetting{}));
+  const PortResult second = poll().writeTimers(TimerSetting{});
+  EXPECT_EQ(second.status, PortStatus::Busy);
+  EXPECT_EQ(second.error, SettingWrites::awaitedText());
+  reply(0x8A, {0x8A});
+  clock->ticks(PollLoop::kTimerWaitTicks);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Set Timer Setting TimeOut !!!"});
+  pty.drain();
+
+  const PortResult held = poll().writeTimers(TimerSetting{});
+  EXPECT_EQ(held.status, PortStatus::Busy);
+  EXPECT_EQ(held.error, SettingWrites::owedText());
+  EXPECT_TRUE(poll().running());
+  EXPECT_FALSE(poll().timerWritePending());
+  reply(0x8B, {0x8B});
+  EXPECT_EQ(pty.drain(), std::vector<std::uint8_t>{});
+  EXPECT_EQ(log.matching("0x8B came late (taken)").size(), 1u);
+
+  ASSERT_TRUE(poll().writeTimers(TimerSetting{}));
+  for (const std::uint8_t frame : {0x8A, 0x8B, 0x8C}) reply(frame, {frame});
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Set Timer Setting TimeOut !!!", "Set OK !!!"}));
+  EXPECT_TRUE(poll().running());
 }
 
 TEST_F(LinkedLoop, MemoryListWaitEndsQuietlyWhenThePanelIsClosedElseAsksAgainAndTimesOut) {

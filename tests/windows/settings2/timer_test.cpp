@@ -134,10 +134,14 @@ TEST_F(TimerWindow, EveryBoxIsCheckedWithItsMessageAtBothBoundsWhateverTheMode) 
   cases.push_back({"DelayYearTxt", QString(), "Delay Year Range : 2016 ~ 2100 !!!"});  // empty reads 0
   cases.push_back({"DelayHourTxt", QString(), ""});
   cases.push_back({"DelayDayTxt", QStringLiteral("31"), ""});  // no calendar: February 31 too
-  for (int mode = 0; mode < 4; ++mode) {                       // Manually hides every box, Delay the rows
+  const auto owedTicks = static_cast<int>(timerSpan(Timer::AnswerOwed) / PollLoop::kReceiveTick);
+  for (int mode = 0; mode < 4; ++mode) {  // Manually hides every box, Delay the rows
     TimerFrm* f = filled(mode);
     for (const Case& c : cases) {
-      clock.ticks(PollLoop::kTimerWaitTicks);  // the last case's write, never acknowledged, ends
+      // The last case's write, never acknowledged, ends; the answer it is
+      // owed then holds the next timer write back until its span is over.
+      clock.ticks(PollLoop::kTimerWaitTicks);
+      clock.ticks(owedTicks);
       MsgBox::resetTestRecords();
       QLineEdit* b = box(f, c.box);
       const QString before = b->text();
