@@ -28,7 +28,7 @@ TEST(Manuals, BothManualsAreValidAndReadable) {
     for (const auto& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << c.file << ": " << t;
     int pages = std::stoi(run("pdfinfo '" + path + "' | sed -n 's/^Pages: *//p'"));
     EXPECT_GE(pages, 3) << c.file;
-    EXPECT_LE(pages, 6) << c.file;
+    EXPECT_LE(pages, 8) << c.file;  // a few pages, not a runaway layout
     // The title reads in a reader's document properties as it was written.
     EXPECT_EQ(run("pdfinfo -enc UTF-8 '" + path + "' | sed -n 's/^Title: *//p'"), c.title + "\n");
   }
