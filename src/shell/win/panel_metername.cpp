@@ -17,6 +17,7 @@
 #include "base/handlerstep.h"
 #include "base/trtext.h"
 #include "link/frames.h"
+#include "link/porttable.h"
 #include "link/timers.h"
 #include "link/win/askuntilanswered.h"
 #include "settings/metertext.h"
@@ -61,6 +62,12 @@ void Panel::buildMeterNamePanel() {
 }
 
 namespace {
+// The port the requests go out on now: its entry and COM number.
+std::pair<int, int> currentLine() {
+  const PortEntry* e = CurrentEntry(State().link);
+  return {State().link.CurPort, e ? e->PortNo : 0};
+}
+
 // Each ask of the name is awaited as a setting window's read asked again.
 constexpr double kNameAskWait = std::chrono::duration<double>(timerSpan(Timer::SettingReadAgain)).count();
 }  // namespace
@@ -86,6 +93,7 @@ void Panel::readMeterName() {
   SNTxt->clear();
   nameCame_ = false;
   nameTyped_ = false;
+  nameLine_ = currentLine();
   bool unread = false;
   {
     PollPause pause(State().poll);
@@ -104,6 +112,12 @@ void Panel::readMeterName() {
 }
 
 void Panel::SNSendBtn_Click() {
+  // Another port linked since the panel was opened: the box holds the name
+  // of the meter on the port before, never this meter's.
+  if (nameCame_ && nameLine_ != currentLine()) {
+    SNTxt->clear();
+    nameCame_ = false;
+  }
   // The box holds the meter's name, or what the user made of it, only once
   // that name came: before, Set would write blanks or a stale name over it.
   if (!nameCame_) {

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,10 +20,12 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 
 #include "emulator/emulator.h"
+#include "link/win/comportsetfrm.h"
 #include "polling/pollstate.h"
 #include "settings/setoutcome.h"
 #include "settings/win/kalvoxfrm.h"
@@ -45,12 +48,16 @@
 #include "ui/listpos.h"
 #include "ui/msgbox.h"
 #include "ui/qtext.h"
+#include "unit/link/testpty.h"
 
 namespace vkz {
 namespace {
 
 using emu::Bytes;
 using namespace std::chrono_literals;
+
+// The head of the name's write: start byte, length 12, code 0x8E.
+constexpr std::array<std::uint8_t, 4> kNameWriteHead{0x02, 0x00, 0x0C, 0x8E};
 
 class SettingsRoad : public ::testing::Test {
  protected:
@@ -403,6 +410,33 @@ TEST_F(SettingsRoad, MeterNameNotReadIsNeitherShownNorWritten) {
   road_.meter.clearFaults();
   openNamePanel();
   EXPECT_EQ(road_.panel->SNTxt->text(), QStringLiteral("KRD00067890 "));
+}
+
+// The name was read from the meter on COM1; then the user links COM2 (a
+// device with another meter, or none) and presses Set: the box holds COM1's
+// meter's name, which is never written to the meter on COM2 as its own.
+TEST_F(SettingsRoad, MeterNameReadOnAnotherPortIsNotWritten) {
+  openNamePanel();
+  ASSERT_EQ(road_.panel->SNTxt->text(), QStringLiteral("VKZ00012345 "));
+  vkztest::TestPty com2;
+  ASSERT_TRUE(com2.ok());
+  ASSERT_TRUE(QFile::link(q(com2.slave()), tmp_.filePath(QStringLiteral("com/COM2"))));
+  ComPortSetFrm* f = FormRegistry::get<ComPortSetFrm>();
+  f->ComPortCbx->setCurrentIndex(1);
+  f->LinkBtn->click();
+  ASSERT_EQ(State().PortApi.IsOpen(2), -1);
+  ASSERT_EQ(State().link.CurPort, 2);
+  com2.drain();
+
+  const std::size_t names = road_.meter.requestCount(0x8E);
+  road_.panel->SNSendBtn->click();
+  EXPECT_EQ(road_.messages().last(), q(settingsUnreadText()));
+  EXPECT_TRUE(road_.panel->SNTxt->text().isEmpty());
+  road_.passLongestWait();
+  EXPECT_EQ(road_.meter.requestCount(0x8E), names);
+  const std::vector<std::uint8_t> sent = com2.drain();
+  EXPECT_EQ(std::search(sent.begin(), sent.end(), kNameWriteHead.begin(), kNameWriteHead.end()), sent.end())
+      << emu::toHex(Bytes(sent.begin(), sent.end()));
 }
 
 // Every answer to the name's read comes 2 s late: the panel has said it
