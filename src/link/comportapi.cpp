@@ -446,9 +446,6 @@ std::int32_t ComPortAPI::CommRead(int port, std::vector<std::uint8_t>& bytes, st
     RecordRangeError("CommRead");
     return -1;
   }
-  pumpEvents();
-  // Looked up after the turn of the event loop: a handler may have closed
-  // the port meanwhile.
   CommPort& p = CommPorts[port];
   if (p.fd < 0) {
     RecordApiError("CommRead (ClearCommError)", EBADF);

@@ -88,7 +88,7 @@ TEST_F(ActionsTest, ToolbarIgnoresClicksDuringTheListWaitAndRefusesDuringAnErase
   EXPECT_FALSE(FormRegistry::loaded<HelpFrm>());
 
   clock_->ticks(1);  // the memory panel is hidden: the wait ends
-  ASSERT_FALSE(State().poll.memoryListPending());
+  ASSERT_FALSE(State().poll.pending(WaitKind::MemoryList));
   MeterLine1 line(dir());
   ASSERT_TRUE(test::startErase());
   p->Toolbar1_ButtonClick(QStringLiteral("List"));
