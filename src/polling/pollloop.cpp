@@ -46,6 +46,15 @@ void PollLoop::mainWindowLoaded() {
   identification_.mainWindowLoaded();
 }
 
+PortResult PollLoop::eraseMemory() {
+  const Outcomes::Step at(outcomes_);
+  if (download_.running()) {
+    logPoll(LogLevel::Info, [] { return "memory erase refused: a download runs"; });
+    return {PortStatus::Busy, eraseDuringDownloadText()};
+  }
+  return waits_.eraseMemory();
+}
+
 void PollLoop::flushUnlessAwaited() {
   // The meter owes an answer to an exchange in flight: a download, or the
   // wait of the memory list, a write, the erase or the memory size.

@@ -64,6 +64,7 @@
 #include <optional>
 #include <string>
 
+#include "base/trtext.h"
 #include "link/timers.h"
 #include "polling/decoder.h"
 #include "polling/display.h"
@@ -82,6 +83,14 @@
 namespace vkz {
 
 class PollLoop;
+
+// The refusal of an erase asked while a measurement is being downloaded:
+// the erase would take the records not yet downloaded with it.
+inline std::string eraseDuringDownloadText() {
+  return trText("Erase",
+                "A measurement is being downloaded from the meter: its memory is not cleared while the "
+                "download runs. Let the download end, or stop it, then clear the memory.");
+}
 
 // Polling paused by the program for as long as the object lives: resumed on
 // every way out of the scope. The link watchdog does not count the silence
@@ -163,11 +172,10 @@ class PollLoop {
     return waits_.writeAwaited(send);
   }
   // The memory erase: the meter's "erased" reply is awaited for
-  // kEraseWaitTicks; meanwhile the openers refuse.
-  PortResult eraseMemory() {
-    const Outcomes::Step at(outcomes_);
-    return waits_.eraseMemory();
-  }
+  // kEraseWaitTicks; meanwhile the openers refuse. Refused while a download
+  // runs (PortStatus::Busy, eraseDuringDownloadText()): the records not yet
+  // downloaded would go with the erase.
+  PortResult eraseMemory();
   // The Memory action's first request: pauses polling and asks for the
   // memory size, awaited until after the memory list. Not sent: polling
   // resumes.

@@ -307,6 +307,25 @@ TEST_F(LinkedLoop, WindowsOwnWriteTurnsTheEventLoop) {
   EXPECT_EQ(turns, 11);
 }
 
+// The engine refuses an erase while a download runs, whoever asks: the
+// records not yet downloaded would go with it. Nothing goes to the meter and
+// nothing is awaited; once the download has ended the erase goes as ever.
+TEST_F(LinkedLoop, EraseIsRefusedWhileADownloadRuns) {
+  poll().RequestRecordHeader(1);
+  ASSERT_TRUE(poll().downloadRunning());
+  pty.drain();
+  const PortResult refused = poll().eraseMemory();
+  EXPECT_EQ(refused.status, PortStatus::Busy);
+  EXPECT_EQ(refused.error, eraseDuringDownloadText());
+  EXPECT_FALSE(poll().pending(WaitKind::Erase));
+  EXPECT_EQ(requests(0x0B), 0);
+
+  poll().CancelDownload();
+  EXPECT_TRUE(poll().eraseMemory());
+  EXPECT_TRUE(poll().pending(WaitKind::Erase));
+  EXPECT_EQ(requests(0x0B), 1);
+}
+
 TEST_F(LinkedLoop, EraseWaitEndsWithTheMeterOrItsTimeOut) {
   // Longer than a full flash erase (about a minute of 16 ms ticks).
   EXPECT_GT(PollLoop::kEraseWaitTicks * PollLoop::kReceiveTick.count(), 60000);
