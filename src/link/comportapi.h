@@ -106,9 +106,6 @@ class ComPortAPI {
   std::int32_t CommClose(int port);
   // Discards both queues.
   std::int32_t CommFlush(int port);
-  // Received bytes waiting; 0 when none or the query fails (bytes its line
-  // reader holds are not counted). Turns the event loop once first.
-  std::int32_t IsInBuffSize(int port);
   // Reads all bytes waiting into `bytes` (replacing it; index 0 holds the
   // first byte), without turning the event loop: the poll engine reads
   // inside its step, where nothing else may run. Returns their count, 0

@@ -145,13 +145,10 @@ TEST_F(ComPortTest, ReadTakesWhatIsQueuedAndNeverWaits) {
   // The poll engine reads inside its step: a read never turns the event
   // loop.
   EXPECT_EQ(turns, 0);
-  EXPECT_EQ(api.IsInBuffSize(3), 0);
 
   const auto seven = hexBytes("03 00 00 07 56 4B 5A");
   pty.send(seven);
   ASSERT_TRUE(vkztest::waitReadable(api.NativeHandle(3)));
-  EXPECT_EQ(api.IsInBuffSize(3), 7);
-  turns = 0;
   EXPECT_EQ(api.CommRead(3, data, 4096), 7);
   EXPECT_EQ(data, seven);
   EXPECT_EQ(turns, 0);
