@@ -426,29 +426,11 @@ std::int32_t ComPortAPI::CommFlush(int port) {
   return 0;
 }
 
-std::int32_t ComPortAPI::IsInBuffSize(int port) {
-  if (!inRange(port)) {
-    RecordRangeError("InBufferCount");
-    return 0;
-  }
-  pumpEvents();
-  CommPort& p = CommPorts[port];
-  int n = 0;
-  if (p.fd < 0 || ::ioctl(p.fd, FIONREAD, &n) != 0) {
-    RecordApiError("InBufferCount (InBufferCountError)", p.fd < 0 ? EBADF : errno);
-    return 0;
-  }
-  return n < 1 ? 0 : n;
-}
-
 std::int32_t ComPortAPI::CommRead(int port, std::vector<std::uint8_t>& bytes, std::int32_t /*maxBytes*/) {
   if (!inRange(port)) {
     RecordRangeError("CommRead");
     return -1;
   }
-  pumpEvents();
-  // Looked up after the turn of the event loop: a handler may have closed
-  // the port meanwhile.
   CommPort& p = CommPorts[port];
   if (p.fd < 0) {
     RecordApiError("CommRead (ClearCommError)", EBADF);

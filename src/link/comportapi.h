@@ -106,11 +106,9 @@ class ComPortAPI {
   std::int32_t CommClose(int port);
   // Discards both queues.
   std::int32_t CommFlush(int port);
-  // Received bytes waiting; 0 when none or the query fails (bytes its line
-  // reader holds are not counted). Turns the event loop once first.
-  std::int32_t IsInBuffSize(int port);
-  // Turns the event loop once, then reads all bytes waiting into `bytes`
-  // (replacing it; index 0 holds the first byte). Returns their count, 0
+  // Reads all bytes waiting into `bytes` (replacing it; index 0 holds the
+  // first byte), without turning the event loop: the poll engine reads
+  // inside its step, where nothing else may run. Returns their count, 0
   // when none were waiting (`bytes` untouched), -1 on failure, also when
   // the device has gone (a pseudo-terminal whose other side closed, a
   // unplugged adapter). Never waits for bytes. `maxBytes` is not used.
@@ -128,10 +126,12 @@ class ComPortAPI {
   // turns (the frame log: a request is logged before its answer is read).
   std::int32_t CommWrite(int port, const std::vector<std::uint8_t>& bytes,
                          const std::function<void(std::int32_t)>& outcome = {});
-  // While one lives, CommWrite does not turn the event loop: for a short
-  // request whose answer nobody awaits during the write (the poll tick's
-  // model and clock requests), which would otherwise wake every window
-  // five times a second for nothing.
+  // While one lives, CommWrite does not turn the event loop. The poll
+  // engine holds one over each of its steps (polling/outcomes.h): no timer,
+  // queued call or window runs inside a step, and the meter's answer is
+  // read once the step has returned. A window's own write made outside the
+  // engine (a setting window's read on open, the meter-name read) turns it
+  // as the old platform did.
   class QuietWrites {
    public:
     explicit QuietWrites(ComPortAPI& api) : api_(api) { ++api_.quietWrites_; }

@@ -1,6 +1,5 @@
 #include "polling/memorylist.h"
 
-#include "link/eventpump.h"
 #include "link/frames.h"
 #include "polling/polllog.h"
 
@@ -9,8 +8,6 @@ namespace vkz {
 void MemoryList::ask() {
   r_.shell.MemListCount = 0;
   list_ = {};
-  // Marked before the write: the write lets the event loop turn, and the
-  // meter's answer may be decoded while it is still under way.
   waits_.start(WaitKind::MemoryList);
   logPoll(LogLevel::Info, [] { return "memory list requested"; });
   logUnsent(CmdReadMemoryListFirst(r_.line()), "memory list request");
@@ -86,12 +83,10 @@ void MemoryList::entryReply(std::uint8_t code, Payload p) {
         v->addMemoryListRow(memoryListRowText(row, entry), row, row == 1);
       }
     }
-    if (code != 0x0C) pumpEvents();
     display_.showProgress(memoryListLoadText(r_.texts.TxtLoad, *e));
-    if (code != 0x0C) pumpEvents();
   }
   if (memoryListWantsNext(*e)) {
-    waits_.start(WaitKind::MemoryList);  // before the write, as for the first entry
+    waits_.start(WaitKind::MemoryList);
     logUnsent(CmdReadMemoryListNext(r_.line()), "memory list request");
   }
 }

@@ -26,10 +26,7 @@ void PollLoop::reset() {
   windows = PollWindows{};
   clock_ = localTime;
   running_ = true;
-  programPauses_ = 0;
-  inPoll_ = false;
-  exchanges_ = 0;
-  outcomes_.clear();
+  outcomes_.reset();
   identification_.reset();
   waits_.reset();
   relink_.reset();
@@ -49,15 +46,21 @@ void PollLoop::mainWindowLoaded() {
   identification_.mainWindowLoaded();
 }
 
-bool PollLoop::answerAwaited() const {
-  if (download_.running()) return true;
-  for (std::size_t i = 0; i < kWaitKinds; ++i)
-    if (waits_.pending(static_cast<WaitKind>(i))) return true;
-  return false;
+PortResult PollLoop::eraseMemory() {
+  const Outcomes::Step at(outcomes_);
+  if (download_.running()) {
+    logPoll(LogLevel::Info, [] { return "memory erase refused: a download runs"; });
+    return {PortStatus::Busy, eraseDuringDownloadText()};
+  }
+  return waits_.eraseMemory();
 }
 
 void PollLoop::flushUnlessAwaited() {
-  if (answerAwaited()) {
+  // The meter owes an answer to an exchange in flight: a download, or the
+  // wait of the memory list, a write, the erase or the memory size.
+  bool awaited = download_.running();
+  for (std::size_t i = 0; i < kWaitKinds; ++i) awaited = awaited || waits_.pending(static_cast<WaitKind>(i));
+  if (awaited) {
     logPoll(LogLevel::Info, [] { return "port not flushed: an answer of the meter is on its way"; });
     return;
   }
@@ -84,7 +87,7 @@ void PollLoop::StartPanelTimers() {
 }
 
 PollPause::PollPause(PollLoop& poll) : poll_(poll) {
-  ++poll_.programPauses_;
+  poll_.outcomes_.pauseBegan();
   poll_.StopPanelTimers();
 }
 
@@ -92,13 +95,13 @@ PollPause::~PollPause() {
   // The receive ticks that passed while the program held polling paused
   // (a dialog open with nothing awaited, so no tick was asked for) run
   // before the pause ends: as paused ticks, they count no silence.
-  if (poll_.programPauses_ == 1) poll_.advance();
-  if (--poll_.programPauses_ > 0) return;
+  if (poll_.outcomes_.pauses() == 1) poll_.advance();
+  poll_.outcomes_.pauseEnded();
+  if (poll_.outcomes_.pauses() > 0) return;
   // The silence of a paused meter was not counted; the link is judged
   // again from here.
   poll_.waits_.judgeAfresh();
   step([&] { poll_.StartPanelTimers(); });
-  poll_.stepEnded();
 }
 
 // ---- the receive step and the receive clock -----------------------------------------
@@ -118,6 +121,7 @@ void PollLoop::receiveTimer() {
 }
 
 void PollLoop::wake() {
+  const Outcomes::Step at(outcomes_);
   // The ticks that passed before now count as silence: bytes read now come
   // after them.
   advance();
@@ -147,6 +151,7 @@ void PollLoop::advance() {
   if (!receiveClock_.on() || receive_.busy()) return;
   const std::int64_t due = receiveClock_.dueTick();
   if (due <= receiveClock_.ticksDone()) return;
+  const Outcomes::Step at(outcomes_);
   const std::chrono::nanoseconds began = receiveClock_.now();
   receive_.beginStretch();
   try {
@@ -167,25 +172,12 @@ void PollLoop::endStretch(std::chrono::nanoseconds began) {
   // Bytes that arrived meanwhile are taken now; this also wakes the read
   // notifier again.
   if (again) bytesArrived();
-  stepEnded();
 }
 
 // ---- the outcomes ----------------------------------------------------------------
 
-bool PollLoop::atWork() const {
-  return receive_.busy() || inPoll_ || exchanges_ > 0 || programPauses_ > 0;
-}
-
-void PollLoop::stepEnded() {
-  if (atWork() || outcomes_.empty()) return;
-  if (PollView* v = windows.main) v->outcomesWaiting();
-}
-
 std::optional<Outcome> PollLoop::nextOutcome() {
-  if (atWork() || outcomes_.empty()) return std::nullopt;
-  Outcome o = std::move(outcomes_.front());
-  outcomes_.pop_front();
-  return o;
+  return outcomes_.next();
 }
 
 // The next wake-up: the next receive tick at which a wait or the link
@@ -228,12 +220,8 @@ void PollLoop::Routes::handleArrived() {
   face_.bytesArrived();
 }
 
-// Without a main window nothing is shown, and nothing is kept for later.
 void PollLoop::Routes::report(const std::string& text, MessageIcon icon) {
-  if (!face_.windows.main) return;
-  logPoll(LogLevel::Info, [&] { return "outcome for the user: " + text; });
-  face_.outcomes_.push_back({text, icon});
-  face_.stepEnded();
+  face_.outcomes_.add({text, icon});
 }
 
 void PollLoop::Routes::handlerFailed() {
@@ -267,8 +255,8 @@ bool PollLoop::Routes::holdLonger() const {
 // its device has gone (the bytes it left are no live line).
 Waits::Line PollLoop::Routes::linkLine() const {
   const bool lost = face_.relink_.awaiting();
-  return {lost ? 0 : face_.receive_.bytesSeen(), !lost && face_.receive_.buffered(), face_.programPauses_ > 0,
-          face_.running_};
+  return {lost ? 0 : face_.receive_.bytesSeen(), !lost && face_.receive_.buffered(),
+          face_.outcomes_.pauses() > 0, face_.running_};
 }
 
 }  // namespace vkz

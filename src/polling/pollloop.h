@@ -23,7 +23,9 @@
 //   download.h        one measurement: header, blocks, re-sends, the line
 //                     thread's judge;
 //   relink.h          a port whose device went away;
-//   display.h         what a download shows, held back while the meter sends.
+//   display.h         what a download shows, held back while the meter sends;
+//   outcomes.h        what the engine tells the user, and the steps and
+//                     pauses it waits for.
 // Every timer of theirs is one row of the table of timers (link/timers.h).
 // Frames run: line -> receive path -> identification and decoder ->
 // download, memory list, waits -> display -> windows; while a download
@@ -50,17 +52,19 @@
 // write confirmed or not, a wait run out, a download stopped) is an
 // outcome, queued in the order it came, and the main window is told once
 // the engine's step has returned (PollView::outcomesWaiting) and takes them
-// with nextOutcome(). Whatever box is up then, and for however long, the
-// engine goes on reading the line, counting its waits and running its
-// downloads in the box's own event loop.
+// with nextOutcome(). No step of the engine turns the event loop (its
+// reads and writes go out without a turn, outcomes.h), so no other window
+// comes up inside one either. Whatever box is up then, and for however
+// long, the engine goes on reading the line, counting its waits and running
+// its downloads in the box's own event loop.
 #pragma once
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "base/trtext.h"
 #include "link/timers.h"
 #include "polling/decoder.h"
 #include "polling/display.h"
@@ -68,6 +72,7 @@
 #include "polling/engine.h"
 #include "polling/identification.h"
 #include "polling/memorylist.h"
+#include "polling/outcomes.h"
 #include "polling/pollwaits.h"
 #include "polling/receiveclock.h"
 #include "polling/receivepath.h"
@@ -78,6 +83,14 @@
 namespace vkz {
 
 class PollLoop;
+
+// The refusal of an erase asked while a measurement is being downloaded:
+// the erase would take the records not yet downloaded with it.
+inline std::string eraseDuringDownloadText() {
+  return trText("Erase",
+                "A measurement is being downloaded from the meter: its memory is not cleared while the "
+                "download runs. Let the download end, or stop it, then clear the memory.");
+}
 
 // Polling paused by the program for as long as the object lives: resumed on
 // every way out of the scope. The link watchdog does not count the silence
@@ -106,11 +119,6 @@ class PollLoop {
   static constexpr std::int32_t kListWaitTicks = vkz::kListWaitTicks;
   // The bounds of the downloads and the memory list.
   static constexpr int kMaxResends = Download::kMaxResends;
-
-  // The messages of the engine's own waits.
-  static std::string eraseTimeOutText() { return Waits::eraseTimeOutText(); }
-  static std::string settingNotConfirmedText() { return Waits::settingNotConfirmedText(); }
-  static std::string memorySizeMissingText() { return Waits::memorySizeMissingText(); }
 
   explicit PollLoop(PollRecords records);
   PollLoop(const PollLoop&) = delete;
@@ -152,7 +160,7 @@ class PollLoop {
   // and resumes polling. A frame that did not go out: no wait, polling
   // resumes.
   PortResult writeTimers(const TimerSetting& timers) {
-    const Exchange at(*this);
+    const Outcomes::Step at(outcomes_);
     return waits_.writeTimers(timers);
   }
   // A single setting write sent by `send` (a request builder's write,
@@ -160,26 +168,25 @@ class PollLoop {
   // awaited for kSettingWaitTicks, then the user is told the meter did not
   // confirm it. Nothing awaited when nothing went out.
   PortResult writeAwaited(const std::function<PortResult()>& send) {
-    const Exchange at(*this);
+    const Outcomes::Step at(outcomes_);
     return waits_.writeAwaited(send);
   }
   // The memory erase: the meter's "erased" reply is awaited for
-  // kEraseWaitTicks; meanwhile the openers refuse.
-  PortResult eraseMemory() {
-    const Exchange at(*this);
-    return waits_.eraseMemory();
-  }
+  // kEraseWaitTicks; meanwhile the openers refuse. Refused while a download
+  // runs (PortStatus::Busy, eraseDuringDownloadText()): the records not yet
+  // downloaded would go with the erase.
+  PortResult eraseMemory();
   // The Memory action's first request: pauses polling and asks for the
   // memory size, awaited until after the memory list. Not sent: polling
   // resumes.
   PortResult askMemorySize() {
-    const Exchange at(*this);
+    const Outcomes::Step at(outcomes_);
     return waits_.askMemorySize();
   }
   // The end of the Memory action: counts from 0 and asks for the first
   // entry of the memory list.
   void askMemoryList() {
-    const Exchange at(*this);
+    const Outcomes::Step at(outcomes_);
     memoryList_.ask();
   }
   // The start of the main window's load: a meter is identified from here
@@ -189,16 +196,11 @@ class PollLoop {
   // change left.
   void mainWindowLoaded();
 
-  // What windows may ask.
-  bool erasePending() const { return waits_.pending(WaitKind::Erase); }
-  bool timerWritePending() const { return waits_.pending(WaitKind::TimerWrite); }
-  bool memoryListPending() const { return waits_.pending(WaitKind::MemoryList); }
-  bool settingWritePending() const { return waits_.pending(WaitKind::SettingWrite); }
-  bool memorySizePending() const { return waits_.pending(WaitKind::MemorySize); }
+  // What windows may ask: whether the exchange of a wait (the memory list,
+  // the timer write, the erase, a single setting write, the memory size)
+  // awaits the meter's answer, and whether the link is lost.
+  bool pending(WaitKind k) const { return waits_.pending(k); }
   bool linkLost() const { return waits_.linkLost(); }
-  // Whether the meter owes an answer to an exchange in flight: a download,
-  // or the wait of the memory list, a write, the erase or the memory size.
-  bool answerAwaited() const;
   // A measurement's header or its logged records are being downloaded.
   bool downloadRunning() const { return download_.running(); }
   // A data-block request is outstanding (the poll tick re-sends it), and
@@ -225,18 +227,12 @@ class PollLoop {
   // otherwise. What became of it.
   RelinkOutcome relinkAwaitedPort();
 
-  // --- the reply decoder ------------------------------------------------------
-  // Copies the current entry's reply frame into CurReply and handles it by
-  // its reply code. Run for every frame once the model text is a supported
-  // one.
-  void DeVKZ418SDData() { decoder_.decode(); }
-
   // --- the downloads ----------------------------------------------------------
   // Ends a running download: later block replies are dropped, and so are
   // the rows of records not yet shown (they belong to a measurement the
   // window no longer holds).
   void CancelDownload() {
-    const Exchange at(*this);
+    const Outcomes::Step at(outcomes_);
     download_.cancel();
   }
   // The user ends the running download and keeps what came: the records
@@ -245,22 +241,25 @@ class PollLoop {
   // keeps the records it stored, and the data list window is told how many
   // (DataListView::downloadStopped).
   void EndDownload() {
-    const Exchange at(*this);
+    const Outcomes::Step at(outcomes_);
     download_.end();
   }
   // Asks for the header of stored measurement `entryNo` (the memory-list
   // click); its records follow block by block.
   void RequestRecordHeader(int entryNo) {
-    const Exchange at(*this);
+    const Outcomes::Step at(outcomes_);
     download_.request(entryNo);
   }
 
   // --- the outcomes ------------------------------------------------------------
   // The oldest outcome not yet taken; none while the engine is at work (in
-  // its receive step, its poll tick or an exchange a window started, or
-  // while the program holds polling paused: it tells the main window again
-  // when that is over), or when none waits.
+  // a step of its own, or while the program holds polling paused: it tells
+  // the main window again when that is over), or when none waits.
   std::optional<Outcome> nextOutcome();
+  // Whether a step of the engine is under way (a stretch of decoding or of
+  // receive ticks, the poll tick, an exchange a window started): nothing
+  // runs inside one but the engine and the windows it calls itself.
+  bool inStep() const { return outcomes_.inStep(); }
 
   // The PC clock of the status bar and the clock window; local time unless
   // set (tests).
@@ -305,37 +304,14 @@ class PollLoop {
   // Asks the main window for the next wake-up.
   void schedule();
 
-  // An exchange a window started is under way while one lives.
-  class Exchange {
-   public:
-    explicit Exchange(PollLoop& face) : face_(face) { ++face_.exchanges_; }
-    ~Exchange() {
-      --face_.exchanges_;
-      face_.stepEnded();
-    }
-    Exchange(const Exchange&) = delete;
-    Exchange& operator=(const Exchange&) = delete;
-
-   private:
-    PollLoop& face_;
-  };
-  // The engine is at work: a box shown now would stand in its step.
-  bool atWork() const;
-  // A step of the engine ended: outcomes waiting are the main window's to
-  // show once the engine is no longer at work.
-  void stepEnded();
-
   friend class PollPause;
 
   PollRecords r_;
   std::function<DateTime()> clock_;
   bool running_ = true;
-  int programPauses_ = 0;  // PollPause objects alive
-  bool inPoll_ = false;    // inside the poll tick
-  int exchanges_ = 0;      // exchanges started by windows under way
-  std::deque<Outcome> outcomes_;  // reported, not yet taken by the main window
 
   Routes routes_{*this};
+  Outcomes outcomes_{windows, r_.PortApi};
   ReceiveClock receiveClock_;
   Display display_{receiveClock_, windows, routes_};
   ReceivePath receive_{r_.link, r_.PortApi, windows, receiveClock_, routes_};

@@ -24,11 +24,11 @@ std::string statusClockText(const DateTime& t) {
 }  // namespace
 
 void PollLoop::tick1() {
-  // A poll tick that comes while the receive step lets the event loop turn
-  // (a write, the memory list's rows) waits for the next: the receive path
-  // is never entered again from inside itself.
-  if (inPoll_ || receive_.busy()) return;
-  inPoll_ = true;
+  // A poll tick that comes inside a step of the engine (called from a
+  // window the step runs) waits for the next: the receive path is never
+  // entered again from inside itself.
+  if (inStep()) return;
+  const Outcomes::Step at(outcomes_);
   const DateTime now = clock_();
   step([&] { windows.show(4, statusClockText(now)); });
   step([&] { windows.show(1, r_.polling.MeterModel); });
@@ -42,7 +42,6 @@ void PollLoop::tick1() {
     if (r_.flags.RTCFrmOpen != -1) return;
     if (ClockView* c = windows.readbacks.clock ? windows.readbacks.clock() : nullptr)
       c->showPcTime(dateTimeText(now.year, now.month, now.day, now.hour, now.minute, now.second));
-    const ComPortAPI::QuietWrites quiet(r_.PortApi);
     logUnsent(CmdReadClock(r_.line()), "clock request");
   });
   bool open = false;
@@ -59,12 +58,7 @@ void PollLoop::tick1() {
   if (open) {
     // While a measurement is downloaded its replies show the meter there:
     // no identification request goes between its blocks.
-    if (!download_.running())
-      step([&] {
-        // Nothing awaits the answer during the write: the event loop rests.
-        const ComPortAPI::QuietWrites quiet(r_.PortApi);
-        logUnsent(CmdReadModel(r_.line()), "model request");
-      });
+    if (!download_.running()) step([&] { logUnsent(CmdReadModel(r_.line()), "model request"); });
     step([&] {
       if (PollView* v = windows.main) v->enableMeterActions();
     });
@@ -73,14 +67,13 @@ void PollLoop::tick1() {
     });
   }
   step([&] { download_.pollTick(relink_.awaiting()); });
-  inPoll_ = false;
   // A wait started or a flag set since the last wake-up is seen here at
   // the latest.
   schedule();
-  stepEnded();
 }
 
 RelinkOutcome PollLoop::relinkAwaitedPort() {
+  const Outcomes::Step at(outcomes_);
   const RelinkOutcome outcome = relink_.relinkLostPort();
   if (outcome == RelinkOutcome::Opened) {
     receive_.watchCurrentPort();

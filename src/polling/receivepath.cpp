@@ -19,11 +19,11 @@ bool ReceivePath::endStretch() {
   return receiveAgain_;
 }
 
-// Bytes arrived while a frame is being decoded (the decoder lets the event
-// loop turn): they are taken when it is done. The first report may be of
-// the very bytes a read under way takes next; a second one means a longer
-// turn of the event loop (several turns after a write), and the notifier
-// then rests until the decoding is done, or it would report them again and
+// Bytes arrived while a frame is being decoded (the engine's step turns no
+// event loop, but a window it calls may): they are taken when it is done.
+// The first report may be of the very bytes a read under way takes next; a
+// second one means a longer turn of the event loop, and the notifier then
+// rests until the decoding is done, or it would report them again and
 // again.
 void ReceivePath::arrivedMeanwhile() {
   receiveAgain_ = true;
@@ -41,7 +41,7 @@ bool ReceivePath::read() {
       if (!e) break;
       const std::size_t before = e->RxBuf.size();
       const std::int32_t n = ReadCurrentPort({link_, api_});
-      // What was reported while the read turned the event loop, it took.
+      // What was reported before the read, it took.
       receiveAgain_ = false;
       if (n > 0) failedHandle_ = -1;
       if (n < 0) {

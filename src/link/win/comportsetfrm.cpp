@@ -15,6 +15,7 @@
 #include "base/trtext.h"
 #include "link/comname.h"
 #include "link/comportapi.h"
+#include "link/eventpump.h"
 #include "link/porttable.h"
 #include "link/portwindowlayout.h"
 #include "link/win/linkhooks.h"
@@ -366,7 +367,7 @@ void ScanPorts(ComPortAPI& api, QComboBox* portList, QProgressBar* progressBar,
     });
     // Each probe is a few system calls that never wait; between them the
     // progress is drawn and the timers run, but no click is taken.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    pumpEvents();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "link/frames.h"
+#include "polling/pollloop.h"
 #include "polling/pollstate.h"
 #include "shell/uitext.h"
 #include "state/programstate.h"
@@ -25,7 +26,8 @@ ClearMemoryFrm::ClearMemoryFrm() : SettingWindow(&State().flags.ClearMemoryFrmOp
 
 void ClearMemoryFrm::ClearBtn_Click() {
   if (!isSupportedModel(State().polling.MeterModel)) return;
-  // The records not yet downloaded would go with the erase.
+  // The engine refuses an erase while a download runs: no question is asked
+  // for one it would refuse.
   if (State().poll.downloadRunning()) {
     MsgBox::show(q(eraseDuringDownloadText()), MsgIcon::Critical);
     return;
@@ -35,7 +37,9 @@ void ClearMemoryFrm::ClearBtn_Click() {
     return;
   const PortResult sent = State().poll.eraseMemory();
   if (sent) return;
-  MsgBox::show(q(UnsentRequestText(eraseNotSentText(), sent)), MsgIcon::Critical);
+  // The engine's refusal says why itself; a request not sent, what failed.
+  MsgBox::show(q(sent.status == PortStatus::Busy ? sent.error : UnsentRequestText(eraseNotSentText(), sent)),
+               MsgIcon::Critical);
 }
 
 void ApplyClearMemoryFrmText(ClearMemoryFrm& f) {

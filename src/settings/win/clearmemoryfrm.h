@@ -30,14 +30,6 @@ class ClearMemoryFrm : public SettingWindow {
 
 void ApplyClearMemoryFrmText(ClearMemoryFrm& f);
 
-// The refusal of an erase asked while a measurement is being downloaded:
-// the erase would take the records not yet downloaded with it.
-inline std::string eraseDuringDownloadText() {
-  return trText("Erase",
-                "A measurement is being downloaded from the meter: its memory is not cleared while the "
-                "download runs. Let the download end, or stop it, then clear the memory.");
-}
-
 // The message of an erase request that could not be written.
 inline std::string eraseNotSentText() {
   return trText("Erase", "The erase request could not be sent to the meter. Nothing was erased.");

@@ -191,7 +191,7 @@ void setLabelText(QLabel* label, const QString& text) {
 // ---- the write bracket ---------------------------------------------------------
 
 bool erasePending() {
-  return State().poll.erasePending();
+  return State().poll.pending(WaitKind::Erase);
 }
 
 bool refuseWhileErasing() {

@@ -156,7 +156,7 @@ void Panel::ApplyPanelToolbarText() {
 
 void Panel::Toolbar1_ButtonClick(const QString& key) {
   // While a memory-list entry is awaited every click is ignored.
-  if (State().poll.memoryListPending()) return;
+  if (State().poll.pending(WaitKind::MemoryList)) return;
   if (key == QLatin1String("Open")) {
     openDataFile();
     return;
@@ -166,7 +166,7 @@ void Panel::Toolbar1_ButtonClick(const QString& key) {
   if (std::none_of(std::begin(actions), std::end(actions),
                    [&](const char* a) { return key == QLatin1String(a); }))
     return;
-  if (State().poll.erasePending()) {
+  if (State().poll.pending(WaitKind::Erase)) {
     showMemoryErasing();
     return;
   }
@@ -347,7 +347,7 @@ bool Panel::ApplyPanelTreeText() {
 
 void Panel::TreeView1_NodeClick(QTreeWidgetItem* node) {
   if (!node) return;
-  if (!isSupportedModel(State().polling.MeterModel) || State().poll.memoryListPending()) return;
+  if (!isSupportedModel(State().polling.MeterModel) || State().poll.pending(WaitKind::MemoryList)) return;
   RunTreeNode(node);
 }
 
@@ -362,7 +362,7 @@ void Panel::RunTreeNode(QTreeWidgetItem* node) {
     }
   }
   if (index == 0) return;
-  if (State().poll.erasePending()) {
+  if (State().poll.pending(WaitKind::Erase)) {
     showMemoryErasing();
     return;
   }
@@ -518,7 +518,7 @@ void Panel::BtnMemClose_Click() {
 }
 
 void Panel::MSFlexGrid1_Click() {
-  if (State().poll.erasePending()) {
+  if (State().poll.pending(WaitKind::Erase)) {
     showMemoryErasing();
     return;
   }

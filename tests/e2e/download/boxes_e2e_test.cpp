@@ -6,16 +6,23 @@
 // an event loop of its own in which the engine goes on: a download whose
 // block replies come 300 ms late runs to its last record whatever box is
 // up and for however long, and a late acknowledgement never ends a write
-// it does not answer.
+// it does not answer. Nor does a window's own box come up inside the
+// engine's step: the meter-name prompt a double click asks for waits until
+// the step under way has returned.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "emulator/emulator.h"
 #include "polling/pollloop.h"
@@ -37,10 +44,10 @@ const QString kSetOk = QStringLiteral("Set OK !!!");
 const QString kSetFail = QStringLiteral("Set Fail !!!");
 const QString kListOk = QStringLiteral("Get Memory Info OK !!!");
 QString notConfirmed() {
-  return QString::fromStdString(PollLoop::settingNotConfirmedText());
+  return QString::fromStdString(Waits::settingNotConfirmedText());
 }
 QString sizeMissing() {
-  return QString::fromStdString(PollLoop::memorySizeMissingText());
+  return QString::fromStdString(Waits::memorySizeMissingText());
 }
 
 // What the program did while a box was up: taken as it appeared and as it
@@ -200,6 +207,51 @@ TEST_F(HeldBoxes, MemorySizeThatNeverComesIsOneBoxAndTheDownloadGoesOn) {
   expectComplete();
   road_->passLongestWait();
   EXPECT_EQ(road_->messages(), (QStringList{kListOk, sizeMissing()}));
+}
+
+// Runs `seen` whenever `w` is shown.
+class ShowSpy : public QObject {
+ public:
+  ShowSpy(QWidget* w, std::function<void()> seen) : seen_(std::move(seen)) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) seen_();
+    return false;
+  }
+
+ private:
+  std::function<void()> seen_;
+};
+
+// A double click on the main window's empty client area asks for the
+// meter-name code; here the engine's receive timer runs out before the main
+// loop turns again, as it may while the blocks come. The prompt, and the
+// panel it opens, come up once that step has returned, never inside it, and
+// the download goes on to its end.
+TEST_F(HeldBoxes, MeterNamePromptOfADoubleClickComesUpOutsideTheEnginesStep) {
+  ASSERT_TRUE(road_->loadMemoryList());
+  ASSERT_TRUE(startDownload());
+  Panel* panel = road_->panel;
+  std::vector<bool> inStep;
+  const ShowSpy spy(panel->SNPic, [&] { inStep.push_back(State().poll.inStep()); });
+  QWidget* area = panel->mdiArea()->viewport();
+  const QPointF at(20, 20);
+  constexpr int kRounds = 5;
+  for (int round = 0; round < kRounds; ++round) {
+    panel->SNPic->hide();
+    MsgBox::inputAnswers() = {QStringLiteral("857")};
+    // What the windowing system sends for a double click: press, release,
+    // double click, release.
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent e(t, at, area->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(area, &e);
+    }
+    road_->clock->ticks(1);
+    ASSERT_TRUE(road_->until([&] { return !panel->SNPic->isHidden(); }));
+  }
+  EXPECT_EQ(inStep, std::vector<bool>(kRounds, false));
+  expectComplete();
 }
 
 }  // namespace

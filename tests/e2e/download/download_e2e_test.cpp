@@ -96,7 +96,7 @@ TEST_F(Download, MemoryListShowsEveryStoredMeasurement) {
   }
   EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
   EXPECT_EQ(panel()->TotalSizeNumLbl->text(), QStringLiteral("4194304"));
-  EXPECT_FALSE(State().poll.memoryListPending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::MemoryList));
   EXPECT_TRUE(panel()->pollingRunning());
   // However often the list wait asked, the list ends once and stays as it is.
   receiveTicks(300);
@@ -148,7 +148,7 @@ TEST_P(IncompleteList, NamesTheMissingEntries) {
   EXPECT_EQ(MsgBox::shown()[0].icon, MsgIcon::Critical);
   EXPECT_EQ(panel()->MSFlexGrid1->Rows(), GetParam().rows + 1);
   EXPECT_NE(panel()->MemoryMessageLbl->text(), QStringLiteral("Load Complete"));
-  EXPECT_FALSE(State().poll.memoryListPending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::MemoryList));
   EXPECT_TRUE(panel()->pollingRunning());
 }
 
@@ -176,13 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Download, EmptyMemoryEndsTheListWithoutATimeOut) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(road_->loadMemoryList());
-  EXPECT_FALSE(State().poll.memoryListPending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::MemoryList));
   EXPECT_TRUE(panel()->pollingRunning());
   receiveTicks(300);
   EXPECT_EQ(road_->messages(), QStringList{QStringLiteral("Memory Info No Data !!!")});
   EXPECT_EQ(panel()->MSFlexGrid1->Rows(), 1);
   // The toolbar answers again.
-  EXPECT_FALSE(State().poll.memoryListPending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::MemoryList));
 }
 
 TEST_F(Download, HeaderAndEveryRecordOfTwoMeasurements) {

@@ -154,7 +154,7 @@ TEST_F(Replies, TimerWriteGoesOutInThreeFrames) {
   EXPECT_EQ(road_->meter.requestCount(0x8A), 1u);
   EXPECT_EQ(road_->meter.requestCount(0x8B), 1u);
   EXPECT_EQ(messages(), QStringList{QStringLiteral("Set OK !!!")});
-  EXPECT_FALSE(State().poll.timerWritePending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::TimerWrite));
   EXPECT_TRUE(road_->panel->pollingRunning());
 
   // The meter refuses the second frame: the third is never sent, and the
@@ -165,7 +165,7 @@ TEST_F(Replies, TimerWriteGoesOutInThreeFrames) {
   EXPECT_EQ(messages().last(), QStringLiteral("Set Fail !!!"));
   EXPECT_EQ(messages().size(), 2);
   EXPECT_TRUE(road_->panel->pollingRunning());
-  EXPECT_FALSE(State().poll.timerWritePending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::TimerWrite));
 }
 
 TEST_F(Replies, ResendRequestSendsTheWriteAgainAndEraseEnds) {
@@ -185,7 +185,7 @@ TEST_F(Replies, ResendRequestSendsTheWriteAgainAndEraseEnds) {
 
   ASSERT_TRUE(exchange(0x0B, [] { State().poll.eraseMemory(); }));
   EXPECT_EQ(messages().last(), QStringLiteral("Clear OK !!!"));
-  EXPECT_FALSE(State().poll.erasePending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::Erase));
 }
 
 TEST_F(Replies, ReadBacksFillTheWindowThatAsked) {

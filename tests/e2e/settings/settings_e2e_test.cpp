@@ -247,7 +247,7 @@ TEST_F(SettingsRoad, SecondSetWhileAWriteAwaitsItsAnswerIsHeldBack) {
       road_.messages().mid(before.size()),
       (QStringList{QStringLiteral("The meter has not answered the setting sent before. Wait for its answer "
                                   "(a few seconds at most), then press Set again."),
-                   QString::fromStdString(PollLoop::settingNotConfirmedText())}));
+                   QString::fromStdString(Waits::settingNotConfirmedText())}));
 
   seen_ = static_cast<std::size_t>(road_.messages().size());
   road_.panel->SNSendBtn->click();
@@ -262,7 +262,7 @@ TEST_F(SettingsRoad, SecondSetWhileAWriteAwaitsItsAnswerIsHeldBack) {
 // clock write ends in its own message, and the late answer is only logged.
 TEST_F(SettingsRoad, LateAcknowledgementEndsNoOtherWrite) {
   using namespace std::chrono_literals;
-  const QString notConfirmed = QString::fromStdString(PollLoop::settingNotConfirmedText());
+  const QString notConfirmed = QString::fromStdString(Waits::settingNotConfirmedText());
   test::LogCapture log({LogArea::Poll});
   MsgBox::inputAnswers() = {QStringLiteral("857")};
   road_.panel->MDIForm_DblClick();

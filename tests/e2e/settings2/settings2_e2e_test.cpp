@@ -129,7 +129,7 @@ TEST_F(SettingsRoad2, TimersShowWriteInThreeAcknowledgedFramesAndReadBack) {
   EXPECT_FALSE(road_.panel->pollingRunning());
   ASSERT_TRUE(acknowledged()) << road_.messages().join('|').toStdString();
   EXPECT_TRUE(road_.panel->pollingRunning());
-  EXPECT_FALSE(State().poll.timerWritePending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::TimerWrite));
 
   const auto r1 = road_.meter.requests(0x8A), r2 = road_.meter.requests(0x8B),
              r3 = road_.meter.requests(0x8C);
@@ -190,7 +190,7 @@ TEST_F(SettingsRoad2, TimerFrameAskedForAgainIsResentAndAMeterThatNeverAnswersTi
   receiveTicks(1);
   EXPECT_EQ(nextMessage(), QStringLiteral("Set Timer Setting TimeOut !!!"));
   EXPECT_EQ(MsgBox::shown().back().icon, MsgIcon::Critical);
-  EXPECT_FALSE(State().poll.timerWritePending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::TimerWrite));
   EXPECT_EQ(road_.meter.requestCount(0x8B), 2u);
 }
 
@@ -330,12 +330,12 @@ TEST_F(SettingsRoad2, EraseEmptiesTheMemoryAndRefusesSettingsUntilTheMeterReport
   ASSERT_TRUE(f && f->isVisible());
   f->ClearBtn->click();
   EXPECT_EQ(nextMessage(), QStringLiteral("Clear Memory are you sure?"));
-  EXPECT_TRUE(State().poll.erasePending());
+  EXPECT_TRUE(State().poll.pending(WaitKind::Erase));
   openNode(texts().TxtLEDAlarm);  // refused while the meter erases
   EXPECT_EQ(nextMessage(), QStringLiteral("Memory Erasing ..."));
   EXPECT_FALSE(FormRegistry::loaded<LEDAlarmFrm>());
   EXPECT_EQ(nextMessage(), QStringLiteral("Clear OK !!!"));
-  EXPECT_FALSE(State().poll.erasePending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::Erase));
   EXPECT_EQ(road_.meter.measurementCount(), 0);
 
   ASSERT_TRUE(road_.loadMemoryList());
@@ -353,11 +353,11 @@ TEST_F(SettingsRoad2, AnEraseTheMeterNeverReportsEndsAfterItsTimeOut) {
   receiveTicks(120);
   EXPECT_EQ(road_.panel->statusPanelText(2), QStringLiteral("Erasing ..."));
   receiveTicks(PollLoop::kEraseWaitTicks - 121);
-  EXPECT_TRUE(State().poll.erasePending());
+  EXPECT_TRUE(State().poll.pending(WaitKind::Erase));
   EXPECT_EQ(static_cast<std::size_t>(road_.messages().size()), seen_);
   receiveTicks(1);
-  EXPECT_EQ(nextMessage(), QString::fromStdString(PollLoop::eraseTimeOutText()));
-  EXPECT_FALSE(State().poll.erasePending());
+  EXPECT_EQ(nextMessage(), QString::fromStdString(Waits::eraseTimeOutText()));
+  EXPECT_FALSE(State().poll.pending(WaitKind::Erase));
   // The settings are open again.
   openNode(texts().TxtLEDAlarm);
   EXPECT_TRUE(FormRegistry::loaded<LEDAlarmFrm>());

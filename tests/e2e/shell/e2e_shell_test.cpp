@@ -27,9 +27,9 @@
 #include "base/appdir.h"
 #include "emulator/emulator.h"
 #include "link/comname.h"
-#include "link/eventpump.h"
 #include "link/porttable.h"
 #include "link/win/comportsetfrm.h"
+#include "link/win/linkhooks.h"
 #include "polling/pollstate.h"
 #include "shell/flags.h"
 #include "shell/langfile.h"
@@ -64,7 +64,7 @@ class StartUpRoad : public ::testing::Test {
     test::resetProgram();
     setAppDir(tmp_.path().toStdString());
     setComFallback(false);
-    setEventPump([] { QCoreApplication::processEvents(); });
+    installLinkHooks();
     meter_.setModel("KRD 529");
     meter_.setMemoryTotal(1048576);
     emu::GenerateOptions opt;
@@ -231,7 +231,7 @@ TEST_F(StartUpRoad, AMeterThatVanishesShowsDisconnectionWithoutAHang) {
   EXPECT_EQ(MsgBox::shown().back().text.toStdString(),
             "The meter was not asked for its memory.\nCOM1 is not open.");
   EXPECT_EQ(MsgBox::shown().back().icon, MsgIcon::Critical);
-  EXPECT_FALSE(State().poll.memoryListPending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::MemoryList));
   EXPECT_TRUE(panel_->pollingRunning());
 }
 
@@ -245,7 +245,7 @@ TEST(PortThatIsNoDevice, OkSaysSoAndLeavesTheFileAlone) {
   const std::string dir = tmp.path().toStdString();
   setAppDir(dir);
   setComFallback(false);
-  setEventPump([] { QCoreApplication::processEvents(); });
+  installLinkHooks();
   const std::string file = dir + "/shift.vkz";
   const std::string content = "KRD 529\r\n\r\nInformation\r\n";
   {

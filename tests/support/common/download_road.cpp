@@ -20,9 +20,9 @@
 
 #include "base/appdir.h"
 #include "link/comname.h"
-#include "link/eventpump.h"
 #include "link/porttable.h"
 #include "link/settingblocks.h"
+#include "link/win/linkhooks.h"
 #include "polling/measurement.h"
 #include "polling/pollloop.h"
 #include "polling/pollstate.h"
@@ -82,7 +82,10 @@ bool DownloadRoad::start(const std::string& dir, int language) {
   if (language > 0 && !installLanguage(dir, language)) return false;
   setAppDir(dir);
   setComFallback(false);
-  setEventPump([] { QCoreApplication::processEvents(); });
+  // The program's own hooks: a write made outside the engine's steps turns
+  // the event loop as the program's does, the user's input left for the
+  // main loop.
+  installLinkHooks();
   // The program's log: QT_LOGGING_RULES="vkz.link=true" shows the road's
   // frames as it shows the program's.
   installLogSink();

@@ -15,7 +15,7 @@ namespace vkz::test {
 
 // Asks the linked meter to erase; true when the engine now awaits its end.
 inline bool startErase() {
-  return State().poll.eraseMemory().ok() && State().poll.erasePending();
+  return State().poll.eraseMemory().ok() && State().poll.pending(WaitKind::Erase);
 }
 
 // The meter reports the erase done. Its reply is decoded only from a

@@ -142,15 +142,16 @@ TEST_F(ComPortTest, ReadTakesWhatIsQueuedAndNeverWaits) {
   std::vector<std::uint8_t> data{9, 9};
   EXPECT_EQ(api.CommRead(3, data, 4096), 0);
   EXPECT_EQ(data, (std::vector<std::uint8_t>{9, 9}));
-  EXPECT_EQ(turns, 1);
-  EXPECT_EQ(api.IsInBuffSize(3), 0);
+  // The poll engine reads inside its step: a read never turns the event
+  // loop.
+  EXPECT_EQ(turns, 0);
 
   const auto seven = hexBytes("03 00 00 07 56 4B 5A");
   pty.send(seven);
   ASSERT_TRUE(vkztest::waitReadable(api.NativeHandle(3)));
-  EXPECT_EQ(api.IsInBuffSize(3), 7);
   EXPECT_EQ(api.CommRead(3, data, 4096), 7);
   EXPECT_EQ(data, seven);
+  EXPECT_EQ(turns, 0);
 
   turns = 0;
   EXPECT_EQ(api.CommWrite(3, hexBytes("02 00 01 00 01")), 5);

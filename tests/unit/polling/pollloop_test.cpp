@@ -51,7 +51,10 @@ struct FakeMain : PollView {
   void addDetectedMeter(const std::string&, int, int) override {}
   void pollingSwitched(bool running) override { timersRunning = running; }
   void watchPort(int, bool on) override { watching = on; }
-  void scheduleReceive(int ms) override { wakeIn = ms; }
+  void scheduleReceive(int ms) override {
+    wakeIn = ms;
+    if (called) called();
+  }
   // The boxes shown as soon as the engine lets them: it is never at work
   // when it says outcomes wait.
   void outcomesWaiting() override {
@@ -61,7 +64,13 @@ struct FakeMain : PollView {
   int told = 0;
   void showMemorySize(std::int32_t, std::int32_t) override {}
   void setMemoryMessage(const std::string& text) override { memoryMessage = text; }
-  void addMemoryListRow(const std::string& text, std::int32_t, bool) override { memoryRows.push_back(text); }
+  void addMemoryListRow(const std::string& text, std::int32_t, bool) override {
+    memoryRows.push_back(text);
+    if (called) called();
+  }
+  // Run where the engine calls the window from inside its step (a row
+  // added, a wake-up asked for), as a window's own code would run there.
+  std::function<void()> called;
 };
 
 class PollLoopTest : public ::testing::Test {
@@ -168,7 +177,7 @@ TEST_F(PollLoopTest, StrayByteCountsAsSilence) {
 // The engine on a pseudo-terminal linked as COM1, a supported meter
 // identified, and a clock the test turns.
 class LinkedLoop : public PollLoopTest {
- protected:
+ public:
   void SetUp() override {
     PollLoopTest::SetUp();
     ASSERT_TRUE(pty.ok());
@@ -210,41 +219,127 @@ class LinkedLoop : public PollLoopTest {
   std::optional<test::EngineClock> clock;  // installed once the state is reset
 };
 
-TEST_F(LinkedLoop, PollTickRequestsLeaveTheEventLoopAlone) {
-  // Nothing awaits the model and clock answers during their writes: five
-  // ticks a second do not wake every window. An exchange's write still
-  // turns it (its answer may be decoded there).
+// A step of the engine, and the request it writes.
+struct EngineStep {
+  const char* name;
+  std::function<void(LinkedLoop&)> before;  // sets the scene, the event loop free to turn
+  std::function<void(LinkedLoop&)> step;
+  std::uint8_t request;
+};
+
+void PrintTo(const EngineStep& s, std::ostream* os) {
+  *os << s.name;
+}
+
+class StepOfTheEngine : public LinkedLoop, public ::testing::WithParamInterface<EngineStep> {
+ public:
+  // Entry 1 of 2 of the memory list.
+  static void entry1of2(LinkedLoop& t) { t.reply(0x0C, {0x07, 0xE2, 5, 23, 14, 3, 7, 1, 2}); }
+};
+
+// No step of the engine turns the event loop: not its reads, not a request
+// it writes (the poll tick's, an exchange's a window starts, one its receive
+// step or its receive ticks ask for), so no timer, queued call or window
+// runs inside the step.
+TEST_P(StepOfTheEngine, TurnsNoEventLoop) {
+  const EngineStep& c = GetParam();
+  if (c.before) c.before(*this);
+  pty.drain();
   int turns = 0;
   setEventPump([&] { ++turns; });
-  State().flags.RTCFrmOpen = -1;
-  poll().tick1();
-  const std::vector<std::uint8_t> sent = pty.drain();
+  c.step(*this);
+  setEventPump(nullptr);
   EXPECT_EQ(turns, 0);
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::uint8_t{0x02}) >= 2, true) << sent.size();
-  ASSERT_TRUE(poll().eraseMemory());
+  EXPECT_GE(requests(c.request), 1);
+}
+
+const EngineStep kEngineSteps[] = {
+    {"PollTick", [](LinkedLoop&) { State().flags.RTCFrmOpen = -1; },
+     [](LinkedLoop&) { State().poll.tick1(); }, 0x02},
+    {"Erase", {}, [](LinkedLoop&) { ASSERT_TRUE(State().poll.eraseMemory()); }, 0x0B},
+    {"MemorySize", {}, [](LinkedLoop&) { ASSERT_TRUE(State().poll.askMemorySize()); }, 0x0F},
+    {"MemoryList", {}, [](LinkedLoop&) { State().poll.askMemoryList(); }, 0x0C},
+    {"SettingWrite",
+     {},
+     [](LinkedLoop&) {
+       ASSERT_TRUE(State().poll.writeAwaited([] { return CmdWriteClock(State().line(), {}); }));
+     },
+     0x82},
+    {"TimerFrame1", {}, [](LinkedLoop&) { ASSERT_TRUE(State().poll.writeTimers(TimerSetting{})); }, 0x8A},
+    {"DownloadHeader", {}, [](LinkedLoop&) { State().poll.RequestRecordHeader(1); }, 0x0E},
+    {"TimerFrame2OnTheFirstsAcknowledgement",
+     [](LinkedLoop&) { ASSERT_TRUE(State().poll.writeTimers(TimerSetting{})); },
+     [](LinkedLoop& t) { t.reply(0x8A, {0x8A}); }, 0x8B},
+    {"MemoryListNextEntry",
+     [](LinkedLoop&) {
+       State().flags.MemoryPanelShown = -1;
+       State().poll.askMemoryList();
+     },
+     StepOfTheEngine::entry1of2, 0x0D},
+    {"MemoryListEntryAskedAgain",
+     [](LinkedLoop& t) {
+       State().flags.MemoryPanelShown = -1;
+       State().poll.askMemoryList();
+       StepOfTheEngine::entry1of2(t);
+     },
+     [](LinkedLoop& t) { t.clock->ticks(PollLoop::kListAskEvery); }, 0x0D},
+    {"MemorySizeAtTheListsEnd",
+     [](LinkedLoop& t) {
+       State().poll.askMemoryList();
+       StepOfTheEngine::entry1of2(t);
+       t.reply(0x0D, {0x07, 0xE2, 5, 23, 14, 3, 8, 2, 2});
+     },
+     [](LinkedLoop& t) { t.reply(0xFF, {0x00}); }, 0x0F},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, StepOfTheEngine, ::testing::ValuesIn(kEngineSteps),
+                         [](const ::testing::TestParamInfo<EngineStep>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// A window's own write, outside the engine (the meter-name read the main
+// window asks for itself), turns the event loop as the old platform did.
+TEST_F(LinkedLoop, WindowsOwnWriteTurnsTheEventLoop) {
+  int turns = 0;
+  setEventPump([&] { ++turns; });
+  ASSERT_TRUE(CmdReadMeterName(State().line()));
   setEventPump(nullptr);
   EXPECT_EQ(turns, 11);
+}
+
+// The engine refuses an erase while a download runs, whoever asks: the
+// records not yet downloaded would go with it. Nothing goes to the meter and
+// nothing is awaited; once the download has ended the erase goes as ever.
+TEST_F(LinkedLoop, EraseIsRefusedWhileADownloadRuns) {
+  poll().RequestRecordHeader(1);
+  ASSERT_TRUE(poll().downloadRunning());
+  pty.drain();
+  const PortResult refused = poll().eraseMemory();
+  EXPECT_EQ(refused.status, PortStatus::Busy);
+  EXPECT_EQ(refused.error, eraseDuringDownloadText());
+  EXPECT_FALSE(poll().pending(WaitKind::Erase));
+  EXPECT_EQ(requests(0x0B), 0);
+
+  poll().CancelDownload();
+  EXPECT_TRUE(poll().eraseMemory());
+  EXPECT_TRUE(poll().pending(WaitKind::Erase));
+  EXPECT_EQ(requests(0x0B), 1);
 }
 
 TEST_F(LinkedLoop, EraseWaitEndsWithTheMeterOrItsTimeOut) {
   // Longer than a full flash erase (about a minute of 16 ms ticks).
   EXPECT_GT(PollLoop::kEraseWaitTicks * PollLoop::kReceiveTick.count(), 60000);
-  // Awaited before the write: a quick meter's answer may come during it.
-  std::vector<bool> seen;
-  setEventPump([&] { seen.push_back(poll().erasePending()); });
   ASSERT_TRUE(poll().eraseMemory());
-  setEventPump(nullptr);
-  ASSERT_FALSE(seen.empty());
-  EXPECT_TRUE(seen.front());
+  EXPECT_TRUE(poll().pending(WaitKind::Erase));
   EXPECT_EQ(pty.receive(5), vkztest::hexBytes("02 00 01 0B 0A"));
 
   clock->ticks(PollLoop::kEraseWaitTicks - 1);
-  EXPECT_TRUE(poll().erasePending());
+  EXPECT_TRUE(poll().pending(WaitKind::Erase));
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(view.status[2], "Erasing ...");
   clock->ticks(1);
-  EXPECT_FALSE(poll().erasePending());
-  EXPECT_EQ(messages(), std::vector<std::string>{PollLoop::eraseTimeOutText()});
+  EXPECT_FALSE(poll().pending(WaitKind::Erase));
+  EXPECT_EQ(messages(), std::vector<std::string>{Waits::eraseTimeOutText()});
   EXPECT_EQ(view.messages[0].second, MessageIcon::Critical);
   // Nothing awaited, nothing counted.
   clock->ticks(PollLoop::kEraseWaitTicks);
@@ -253,7 +348,7 @@ TEST_F(LinkedLoop, EraseWaitEndsWithTheMeterOrItsTimeOut) {
   // The meter that reports its end ends the wait with "Clear OK !!!".
   ASSERT_TRUE(poll().eraseMemory());
   reply(0x0B, {0x0B});
-  EXPECT_FALSE(poll().erasePending());
+  EXPECT_FALSE(poll().pending(WaitKind::Erase));
   EXPECT_EQ(view.messages.back().first, "Clear OK !!!");
 }
 
@@ -276,16 +371,16 @@ TEST_F(LinkedLoop, TimerWriteEndsAtOnceWhenAFrameIsRefusedOrAfterItsTimeOut) {
     SCOPED_TRACE(c.what);
     view.messages.clear();
     ASSERT_TRUE(poll().writeTimers(TimerSetting{}));
-    EXPECT_TRUE(poll().timerWritePending());
+    EXPECT_TRUE(poll().pending(WaitKind::TimerWrite));
     EXPECT_FALSE(poll().running());
     for (int k = 0; k < c.acked; ++k) reply(0x8A + k, {static_cast<std::uint8_t>(0x8A + k)});
     if (c.refused) reply(0x8A + c.refused - 1, {0x00});
     if (c.ticksToEnd) {
       clock->ticks(c.ticksToEnd - 1);
-      EXPECT_TRUE(poll().timerWritePending());
+      EXPECT_TRUE(poll().pending(WaitKind::TimerWrite));
       clock->ticks(1);
     }
-    EXPECT_FALSE(poll().timerWritePending());
+    EXPECT_FALSE(poll().pending(WaitKind::TimerWrite));
     EXPECT_TRUE(poll().running());
     // Nothing follows the one message.
     clock->ticks(PollLoop::kTimerWaitTicks);
@@ -307,12 +402,12 @@ TEST_F(LinkedLoop, SingleSettingWriteNotConfirmedIsSaidAfterItsTimeOut) {
   clock->ticks(PollLoop::kSettingWaitTicks - 1);
   EXPECT_TRUE(view.messages.empty());
   clock->ticks(1);
-  EXPECT_EQ(messages(), std::vector<std::string>{PollLoop::settingNotConfirmedText()});
-  EXPECT_FALSE(poll().settingWritePending());
+  EXPECT_EQ(messages(), std::vector<std::string>{Waits::settingNotConfirmedText()});
+  EXPECT_FALSE(poll().pending(WaitKind::SettingWrite));
   // A write that did not go out awaits nothing.
   State().link.CurPort = 0;
   EXPECT_FALSE(write());
-  EXPECT_FALSE(poll().settingWritePending());
+  EXPECT_FALSE(poll().pending(WaitKind::SettingWrite));
 }
 
 // A slow meter asks for a write again 2.4 s after it went out and confirms
@@ -356,8 +451,8 @@ TEST_F(LinkedLoop, ResendRequestStartsTheWaitOfItsWriteAgain) {
     for (const std::uint8_t code : c.after) reply(code, {code});
     clock->ticks(c.bound);
     EXPECT_EQ(messages(), std::vector<std::string>{"Set OK !!!"});
-    EXPECT_FALSE(poll().settingWritePending());
-    EXPECT_FALSE(poll().timerWritePending());
+    EXPECT_FALSE(poll().pending(WaitKind::SettingWrite));
+    EXPECT_FALSE(poll().pending(WaitKind::TimerWrite));
   }
 }
 
@@ -418,42 +513,42 @@ TEST_F(LinkedLoop, ResendRequestSendsNothingButTheWriteAwaited) {
     EXPECT_EQ(log.matching(c.why).size(), 1u);
     EXPECT_EQ(messages(), shown);
     // Whatever was awaited still waits for its own answer.
-    if (poll().timerWritePending()) {
+    if (poll().pending(WaitKind::TimerWrite)) {
       reply(0x8B, {0x8B});
       reply(0x8C, {0x8C});
     }
-    if (poll().settingWritePending()) reply(0x86, {0x86});
-    EXPECT_FALSE(poll().settingWritePending());
-    EXPECT_FALSE(poll().timerWritePending());
+    if (poll().pending(WaitKind::SettingWrite)) reply(0x86, {0x86});
+    EXPECT_FALSE(poll().pending(WaitKind::SettingWrite));
+    EXPECT_FALSE(poll().pending(WaitKind::TimerWrite));
   }
 }
 
 // The engine shows no box itself: what it reports in a step (here two
 // writes' acknowledgements read in one go, a timer frame written between
-// them, which turns the event loop) is the main window's to show once the
-// step has returned, in the order it came. Reported while the program holds
-// polling paused, it waits for the pause's end.
+// them) is the main window's to show once the step has returned, in the
+// order it came; a window the step calls meanwhile gets none. Reported
+// while the program holds polling paused, it waits for the pause's end.
 TEST_F(LinkedLoop, OutcomesAreShownOnceTheStepHasReturnedInTheOrderTheyCame) {
   ASSERT_TRUE(poll().writeAwaited([] { return CmdWriteClock(State().line(), {}); }));
   ASSERT_TRUE(poll().writeTimers(TimerSetting{}));
   pty.drain();
   std::vector<std::optional<Outcome>> takenInside;
-  setEventPump([&] { takenInside.push_back(poll().nextOutcome()); });
+  view.called = [&] { takenInside.push_back(poll().nextOutcome()); };
   std::vector<std::uint8_t> frames;
   for (const auto& f : {replyFrame(0x82, {0x82}), replyFrame(0x8A, {0x8A}), replyFrame(0x8B, {0x00})})
     frames.insert(frames.end(), f.begin(), f.end());
   pty.send(frames);
   ASSERT_TRUE(vkztest::waitReadable(State().PortApi.NativeHandle(1)));
   poll().bytesArrived();
-  setEventPump(nullptr);
+  view.called = nullptr;
   EXPECT_EQ(requests(0x8B), 1);  // the second timer frame went out in the step
   ASSERT_FALSE(takenInside.empty());
   EXPECT_EQ(std::count(takenInside.begin(), takenInside.end(), std::nullopt),
             static_cast<std::ptrdiff_t>(takenInside.size()));
   EXPECT_EQ(view.messages, (std::vector<std::pair<std::string, MessageIcon>>{
                                {"Set OK !!!", MessageIcon::None}, {"Set Fail !!!", MessageIcon::Critical}}));
-  EXPECT_FALSE(poll().settingWritePending());
-  EXPECT_FALSE(poll().timerWritePending());
+  EXPECT_FALSE(poll().pending(WaitKind::SettingWrite));
+  EXPECT_FALSE(poll().pending(WaitKind::TimerWrite));
 
   view.messages.clear();
   {
@@ -476,7 +571,7 @@ TEST_F(LinkedLoop, AnAcknowledgementEndsOnlyTheWriteItAnswers) {
   };
   const auto timerWrite = [] { ASSERT_TRUE(poll().writeTimers(TimerSetting{})); };
   const auto nothing = [] {};
-  const std::string notConfirmed = PollLoop::settingNotConfirmedText();
+  const std::string notConfirmed = Waits::settingNotConfirmedText();
   struct Case {
     const char* what;
     std::function<void()> start;
@@ -516,8 +611,8 @@ TEST_F(LinkedLoop, AnAcknowledgementEndsOnlyTheWriteItAnswers) {
     EXPECT_EQ(messages(), c.atOnce);
     clock->ticks(PollLoop::kSettingWaitTicks);
     EXPECT_EQ(messages(), c.later);
-    EXPECT_FALSE(poll().settingWritePending());
-    EXPECT_FALSE(poll().timerWritePending());
+    EXPECT_FALSE(poll().pending(WaitKind::SettingWrite));
+    EXPECT_FALSE(poll().pending(WaitKind::TimerWrite));
     // Its answer after the write was given up ends nothing either: it came
     // late to a write still owed one, else it answers none.
     reply(0x82, {0x82});
@@ -597,7 +692,7 @@ TEST_F(LinkedLoop, AnAnswerOwedHoldsTheNextWriteOfItsSettingBack) {
     if (c.lateAfterNext) {
       reply(0x81, {0x81});
       EXPECT_EQ(log.matching("came late (taken)").size(), 1u);
-      EXPECT_TRUE(poll().settingWritePending());
+      EXPECT_TRUE(poll().pending(WaitKind::SettingWrite));
     }
     reply(0x81, {c.next});
     EXPECT_EQ(messages(), (std::vector<std::string>{notConfirmed, "Set OK !!!", c.shown}));
@@ -622,7 +717,7 @@ TEST_F(LinkedLoop, TimerWriteGivenUpSendsNoFrameForItsLateAnswer) {
   EXPECT_EQ(held.status, PortStatus::Busy);
   EXPECT_EQ(held.error, SettingWrites::owedText());
   EXPECT_TRUE(poll().running());
-  EXPECT_FALSE(poll().timerWritePending());
+  EXPECT_FALSE(poll().pending(WaitKind::TimerWrite));
   reply(0x8B, {0x8B});
   EXPECT_EQ(pty.drain(), std::vector<std::uint8_t>{});
   EXPECT_EQ(log.matching("0x8B came late (taken)").size(), 1u);
@@ -636,9 +731,9 @@ TEST_F(LinkedLoop, TimerWriteGivenUpSendsNoFrameForItsLateAnswer) {
 TEST_F(LinkedLoop, MemoryListWaitEndsQuietlyWhenThePanelIsClosedElseAsksAgainAndTimesOut) {
   // Panel hidden: the wait ends at its first count, without a message.
   poll().askMemoryList();
-  EXPECT_TRUE(poll().memoryListPending());
+  EXPECT_TRUE(poll().pending(WaitKind::MemoryList));
   clock->ticks(1);
-  EXPECT_FALSE(poll().memoryListPending());
+  EXPECT_FALSE(poll().pending(WaitKind::MemoryList));
   EXPECT_TRUE(view.messages.empty());
   pty.drain();
 
@@ -652,7 +747,7 @@ TEST_F(LinkedLoop, MemoryListWaitEndsQuietlyWhenThePanelIsClosedElseAsksAgainAnd
   EXPECT_EQ(requests(0x0D), 11);
   clock->ticks(1);
   EXPECT_EQ(messages(), std::vector<std::string>{"Get Memory Information TimeOut Error !!!"});
-  EXPECT_FALSE(poll().memoryListPending());
+  EXPECT_FALSE(poll().pending(WaitKind::MemoryList));
   EXPECT_TRUE(poll().running());
 }
 
@@ -661,21 +756,21 @@ TEST_F(LinkedLoop, MemorySizeLostIsAskedAgainAfterTheListThenSaidMissing) {
   ASSERT_TRUE(poll().askMemorySize());
   poll().askMemoryList();
   reply(0xFF, {0x0C});  // nothing stored: the list ends
-  EXPECT_FALSE(poll().memoryListPending());
-  EXPECT_TRUE(poll().memorySizePending());
+  EXPECT_FALSE(poll().pending(WaitKind::MemoryList));
+  EXPECT_TRUE(poll().pending(WaitKind::MemorySize));
   pty.drain();
   clock->ticks(PollLoop::kListWaitTicks);
   EXPECT_EQ(requests(0x0F), PollLoop::kListAskUntil / PollLoop::kListAskEvery);
   EXPECT_EQ(messages(), std::vector<std::string>{"Memory Info No Data !!!"});
   clock->ticks(1);
   EXPECT_EQ(messages(),
-            (std::vector<std::string>{"Memory Info No Data !!!", PollLoop::memorySizeMissingText()}));
-  EXPECT_FALSE(poll().memorySizePending());
+            (std::vector<std::string>{"Memory Info No Data !!!", Waits::memorySizeMissingText()}));
+  EXPECT_FALSE(poll().pending(WaitKind::MemorySize));
 
   // A size that comes ends the wait quietly.
   ASSERT_TRUE(poll().askMemorySize());
   reply(0x0F, {0, 0, 0x10, 0, 0, 0, 0x08, 0});
-  EXPECT_FALSE(poll().memorySizePending());
+  EXPECT_FALSE(poll().pending(WaitKind::MemorySize));
   clock->ticks(PollLoop::kListWaitTicks + 1);
   EXPECT_EQ(view.messages.size(), 2u);
 }
@@ -690,7 +785,7 @@ TEST_F(LinkedLoop, EndOfAListWhoseEveryEntryWasLostIsNoCompleteList) {
   pty.drain();
   reply(0xFF, {0x0D});
   EXPECT_EQ(requests(0x0C), 1);  // walked again from its first entry
-  EXPECT_TRUE(poll().memoryListPending());
+  EXPECT_TRUE(poll().pending(WaitKind::MemoryList));
   // The walk loses its entries too; its ends may be left from the walk
   // before and end nothing, so the list wait runs out.
   for (int i = 0; i < 5; ++i) {
@@ -704,41 +799,27 @@ TEST_F(LinkedLoop, EndOfAListWhoseEveryEntryWasLostIsNoCompleteList) {
                                      "but none of their entries arrived."});
   EXPECT_EQ(view.messages[0].second, MessageIcon::Critical);
   EXPECT_NE(view.memoryMessage, "Load Complete");
-  EXPECT_FALSE(poll().memoryListPending());
+  EXPECT_FALSE(poll().pending(WaitKind::MemoryList));
   EXPECT_TRUE(poll().running());
 }
 
-TEST_F(LinkedLoop, MemoryListRequestsAreMarkedBeforeTheirWrite) {
-  // The write turns the event loop, where a quick meter's answer is
-  // decoded: the request must be awaited by then, and an end of the list
-  // decoded there must not be undone.
-  std::vector<bool> seen;
-  bool answered = false;
-  setEventPump([&] {
-    seen.push_back(poll().memoryListPending());
-    if (answered) return;
-    answered = true;
-    reply(0xFF, {0x0C});
-  });
+// A quick meter's answer to a memory-list request is read once the step
+// that wrote it has returned: the list is awaited from the write on, and its
+// end ends it.
+TEST_F(LinkedLoop, MemoryListIsAwaitedFromItsRequestOn) {
   poll().askMemoryList();
-  setEventPump(nullptr);
   EXPECT_EQ(pty.receive(5), vkztest::hexBytes("02 00 01 0C 0D"));
-  ASSERT_FALSE(seen.empty());
-  EXPECT_TRUE(seen.front());
-  EXPECT_FALSE(poll().memoryListPending());
+  EXPECT_TRUE(poll().pending(WaitKind::MemoryList));
+  reply(0xFF, {0x0C});
+  EXPECT_FALSE(poll().pending(WaitKind::MemoryList));
 
-  // Entry 1 of 2 asks for the next one, marked as well.
-  seen.clear();
-  answered = true;
+  // Entry 1 of 2 asks for the next one, awaited as well.
   State().flags.MemoryPanelShown = -1;
   poll().askMemoryList();
   pty.drain();
-  setEventPump([&] { seen.push_back(poll().memoryListPending()); });
   reply(0x0C, {0x07, 0xE2, 5, 23, 14, 3, 7, 1, 2});
-  setEventPump(nullptr);
   EXPECT_EQ(pty.receive(5), vkztest::hexBytes("02 00 01 0D 0C"));
-  ASSERT_FALSE(seen.empty());
-  EXPECT_TRUE(seen.front());
+  EXPECT_TRUE(poll().pending(WaitKind::MemoryList));
   EXPECT_EQ(view.memoryRows, std::vector<std::string>{"1\t2018/05/23  14:03:07\t1"});
 }
 
@@ -908,7 +989,7 @@ TEST_F(ReceiveClock, WakesOnlyWhenSomethingIsDueAndEveryWaitKeepsItsLength) {
   poll().tick1();
   const auto began = now;
   int wakes = 0;
-  while (poll().memoryListPending() && wakes < 300) {
+  while (poll().pending(WaitKind::MemoryList) && wakes < 300) {
     wake();
     ++wakes;
   }
@@ -1119,28 +1200,27 @@ TEST_F(ReceiveClock, StoppedDownloadKeepsExactlyTheRecordsItStored) {
   }
 }
 
-// A poll tick that comes while the receive step turns the event loop (the
-// request for the next memory-list entry written from an entry's step)
-// waits for the next: no second stretch of decoding opens inside the first,
-// and nothing of the tick goes out meanwhile, no model asked.
+// A poll tick that comes inside the receive step (from a window the step
+// calls: the memory list's row added, the next wake-up asked for) waits for
+// the next: no second stretch of decoding opens inside the first, and
+// nothing of the tick goes out meanwhile, no model asked.
 TEST_F(ReceiveClock, PollTickInsideTheReceiveStepWaitsForTheNext) {
   linkPort();
   polling().MeterModel = polling().PrevMeterModel = "VKZ 418";
   poll().askMemoryList();
   pty->drain();
   int ticksInside = 0;
-  setEventPump([&] {
-    if (ticksInside >= 2 * 3) return;
+  view.called = [&] {
     ++ticksInside;
     poll().tick1();
-  });
+  };
   now += std::chrono::milliseconds(10);
   reply(0x0C, {0x07, 0xE2, 5, 23, 14, 3, 7, 1, 2});  // entry 1 of 2
-  setEventPump(nullptr);
-  ASSERT_GT(ticksInside, 3);
+  view.called = nullptr;
+  ASSERT_GE(ticksInside, 2);
   // One request: the next entry's.
   EXPECT_EQ(pty->drain(), vkztest::hexBytes("02 00 01 0D 0C"));
-  EXPECT_TRUE(poll().memoryListPending());
+  EXPECT_TRUE(poll().pending(WaitKind::MemoryList));
 }
 
 // ---- settings replies into their windows --------------------------------------

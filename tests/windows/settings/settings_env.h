@@ -66,7 +66,7 @@ class SettingsTest : public ::testing::Test {
     ASSERT_TRUE(vkztest::waitReadable(State().PortApi.NativeHandle(1)));
     if (State().polling.MeterModel.empty()) State().polling.MeterModel = "VKZ 418";
     State().poll.bytesArrived();
-    ASSERT_FALSE(State().poll.settingWritePending());
+    ASSERT_FALSE(State().poll.pending(WaitKind::SettingWrite));
   }
 
   static QStringList messages() {

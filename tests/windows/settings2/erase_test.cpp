@@ -1,6 +1,7 @@
 // The memory erase window: nothing without a supported meter or without
-// the user's OK; the request marked as awaited before its write; a request
-// that cannot be written leaves nothing awaited and says so.
+// the user's OK; the request awaited from its write on, which turns no
+// event loop (the engine's answer is read once the click has returned); a
+// request that cannot be written leaves nothing awaited and says so.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ namespace {
 
 using EraseWindow = test::WindowsTest;
 
-TEST_F(EraseWindow, AsksForOkAndSendsTheEraseMarkedBeforeTheWrite) {
+TEST_F(EraseWindow, AsksForOkAndSendsTheEraseAwaitedFromItsWriteOn) {
   linkLine();
   ClearMemoryFrm* f = FormRegistry::get<ClearMemoryFrm>();
   EXPECT_EQ(State().flags.ClearMemoryFrmOpen, -1);
@@ -35,7 +36,7 @@ TEST_F(EraseWindow, AsksForOkAndSendsTheEraseMarkedBeforeTheWrite) {
   MsgBox::answers().push_back(MsgResult::Cancel);
   f->ClearBtn->click();
   EXPECT_EQ(written(), "");
-  EXPECT_FALSE(State().poll.erasePending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::Erase));
   ASSERT_EQ(MsgBox::shown().size(), 1u);
   const MsgRecord& ask = MsgBox::shown()[0];
   EXPECT_EQ(ask.text, QStringLiteral("Clear Memory are you sure?"));
@@ -43,17 +44,17 @@ TEST_F(EraseWindow, AsksForOkAndSendsTheEraseMarkedBeforeTheWrite) {
   EXPECT_EQ(ask.icon, MsgIcon::None);
   EXPECT_EQ(ask.buttons, MsgButtons::OkCancel);
 
-  // The write turns the event loop, where a quick reply is decoded: the
-  // erase is awaited by then.
-  std::vector<bool> seen;
-  setEventPump([&] { seen.push_back(State().poll.erasePending()); });
+  // The engine's write turns no event loop: a quick reply is read once the
+  // click has returned, the erase awaited by then.
+  int turns = 0;
+  setEventPump([&] { ++turns; });
   for (int press = 0; press < 2; ++press) {  // again while pending: asked and sent again
     f->ClearBtn->click();
     EXPECT_EQ(written(), "02 00 01 0B 0A");
-    EXPECT_TRUE(State().poll.erasePending());
+    EXPECT_TRUE(State().poll.pending(WaitKind::Erase));
   }
-  ASSERT_FALSE(seen.empty());
-  EXPECT_TRUE(seen.front());
+  setEventPump(nullptr);
+  EXPECT_EQ(turns, 0);
   EXPECT_EQ(MsgBox::shown().size(), 3u);
   EXPECT_TRUE(State().poll.running());  // neither paused nor resumed
   EXPECT_TRUE(FormRegistry::loaded<ClearMemoryFrm>());
@@ -63,7 +64,7 @@ TEST_F(EraseWindow, AnEraseThatCannotBeWrittenIsNotAwaited) {
   // No port linked: the request cannot go out.
   State().polling.MeterModel = "VKZ 418";
   FormRegistry::get<ClearMemoryFrm>()->ClearBtn->click();
-  EXPECT_FALSE(State().poll.erasePending());
+  EXPECT_FALSE(State().poll.pending(WaitKind::Erase));
   ASSERT_EQ(MsgBox::shown().size(), 2u);
   // The message says why: no port is linked.
   EXPECT_TRUE(MsgBox::shown()[1].text.startsWith(QString::fromStdString(eraseNotSentText())));

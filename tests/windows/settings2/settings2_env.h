@@ -59,7 +59,7 @@ class WindowsTest : public ::testing::Test {
     ASSERT_TRUE(vkztest::waitReadable(State().PortApi.NativeHandle(1)));
     if (State().polling.MeterModel.empty()) State().polling.MeterModel = "VKZ 418";
     State().poll.bytesArrived();
-    ASSERT_FALSE(State().poll.settingWritePending());
+    ASSERT_FALSE(State().poll.pending(WaitKind::SettingWrite));
   }
 
   // The texts of the message boxes shown since the last reset.

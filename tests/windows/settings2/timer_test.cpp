@@ -49,7 +49,7 @@ class TimerWindow : public test::WindowsTest {
   static QLineEdit* box(TimerFrm* f, const char* name) {
     return f->findChild<QLineEdit*>(QLatin1String(name));
   }
-  static bool armed() { return State().poll.timerWritePending(); }
+  static bool armed() { return State().poll.pending(WaitKind::TimerWrite); }
 };
 
 TEST_F(TimerWindow, LoadsWithItsDesignValuesAndShowsThePanelOfTheMode) {

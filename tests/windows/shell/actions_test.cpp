@@ -88,7 +88,7 @@ TEST_F(ActionsTest, ToolbarIgnoresClicksDuringTheListWaitAndRefusesDuringAnErase
   EXPECT_FALSE(FormRegistry::loaded<HelpFrm>());
 
   clock_->ticks(1);  // the memory panel is hidden: the wait ends
-  ASSERT_FALSE(State().poll.memoryListPending());
+  ASSERT_FALSE(State().poll.pending(WaitKind::MemoryList));
   MeterLine1 line(dir());
   ASSERT_TRUE(test::startErase());
   p->Toolbar1_ButtonClick(QStringLiteral("List"));
@@ -275,7 +275,9 @@ TEST_F(ActionsTest, MemoryListClickWithoutAStoredMeasurementIsIgnored) {
   EXPECT_EQ(State().measurement.header.HeaderStart, "0");
   EXPECT_EQ(State().shell.RecordFileName, "20180523--140307");
 
-  // During an erase: the refusal only.
+  // During an erase: the refusal only. (The engine erases nothing while
+  // the download just asked for runs: that one ends first.)
+  State().poll.CancelDownload();
   State().poll.StartPanelTimers();
   MeterLine1 line(dir());
   ASSERT_TRUE(test::startErase());
