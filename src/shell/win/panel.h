@@ -277,9 +277,11 @@ class Panel : public QMainWindow, public PollView, public MeterNameView, public 
   // meter's name came; the user typed in its box.
   bool nameCame_ = false;
   bool nameTyped_ = false;
-  // The port (entry and COM number) the name was asked on: a name shown
-  // is that meter's, never the one linked since.
+  // The port (entry and COM number) the name came on: a name shown is
+  // that meter's, never the one linked since.
   std::pair<int, int> nameLine_{0, 0};
+  // The port the requests go out on now: its entry and COM number.
+  static std::pair<int, int> lineNow();
 };
 
 // The program's main window, or nullptr before it exists and once it has

@@ -62,12 +62,6 @@ void Panel::buildMeterNamePanel() {
 }
 
 namespace {
-// The port the requests go out on now: its entry and COM number.
-std::pair<int, int> currentLine() {
-  const PortEntry* e = CurrentEntry(State().link);
-  return {State().link.CurPort, e ? e->PortNo : 0};
-}
-
 // Each ask of the name is awaited as a setting window's read asked again.
 constexpr double kNameAskWait = std::chrono::duration<double>(timerSpan(Timer::SettingReadAgain)).count();
 }  // namespace
@@ -93,7 +87,6 @@ void Panel::readMeterName() {
   SNTxt->clear();
   nameCame_ = false;
   nameTyped_ = false;
-  nameLine_ = currentLine();
   bool unread = false;
   {
     PollPause pause(State().poll);
@@ -114,7 +107,7 @@ void Panel::readMeterName() {
 void Panel::SNSendBtn_Click() {
   // Another port linked since the panel was opened: the box holds the name
   // of the meter on the port before, never this meter's.
-  if (nameCame_ && nameLine_ != currentLine()) {
+  if (nameCame_ && nameLine_ != lineNow()) {
     SNTxt->clear();
     nameCame_ = false;
   }
@@ -144,6 +137,11 @@ void Panel::SNSendBtn_Click() {
     MsgBox::show(q(sent.error), MsgIcon::Exclamation);
   else if (!sent)
     MsgBox::show(q(UnsentRequestText(State().texts.TxtSetFail, sent)), MsgIcon::Critical);
+}
+
+std::pair<int, int> Panel::lineNow() {
+  const PortEntry* e = CurrentEntry(State().link);
+  return {State().link.CurPort, e ? e->PortNo : 0};
 }
 
 void Panel::SNExitBtn_Click() {

@@ -145,6 +145,7 @@ bool Panel::meterNameShown() const {
 
 void Panel::showMeterName(const std::string& name) {
   nameCame_ = true;
+  nameLine_ = lineNow();
   // What the user typed stays: the name the meter holds is read, not
   // written back over it.
   if (!nameTyped_) SNTxt->setText(q(name));

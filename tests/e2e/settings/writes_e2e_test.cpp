@@ -149,7 +149,7 @@ TEST_F(WritesRoad, AfterSetFailAResendRequestLeavesTheMeterAsTheUserWasTold) {
 // refused, and a late refusal never gives "Set Fail !!!" to one it took. In
 // the meter-name panel and the LCD contrast window.
 TEST_F(WritesRoad, LateAnswerNeverEndsTheNextWriteOfItsSetting) {
-  const QString notConfirmed = QString::fromStdString(PollLoop::settingNotConfirmedText());
+  const QString notConfirmed = QString::fromStdString(Waits::settingNotConfirmedText());
   const QString heldBack = QString::fromStdString(SettingWrites::owedText());
   struct Window {
     const char* what;

@@ -641,7 +641,7 @@ TEST_F(LinkedLoop, AnAnswerOwedHoldsTheNextWriteOfItsSettingBack) {
   };
   const auto modelAsked = [] { poll().tick1(); };
   const auto modelAnswer = [&] { reply(0x00, {'V', 'K', 'Z', ' ', '4', '1', '8'}); };
-  const std::string notConfirmed = PollLoop::settingNotConfirmedText();
+  const std::string notConfirmed = Waits::settingNotConfirmedText();
   const auto owedTicks = static_cast<int>(timerSpan(Timer::AnswerOwed) / PollLoop::kReceiveTick);
   struct Case {
     const char* what;
