@@ -101,13 +101,12 @@ PortResult WriteCurrentPort(MeterLine line, const std::vector<std::uint8_t>& fra
   }
   // Counted as handed to the port (the code is the frame's fourth byte).
   if (frame.size() > 3) ++e->requestsWritten[frame[3]];
-  // Copies: the write turns the event loop, and a handler may change the
-  // table meanwhile.
+  // Copies: a write outside the engine's step turns the event loop, and a
+  // handler may change the table meanwhile.
   const int port = e->PortNo;
   const std::string name = e->PortName;
   // Logged as written only once it has gone out whole to an open port, and
-  // before the write turns the event loop, where the meter's answer may be
-  // read.
+  // before any turn of the event loop, where the meter's answer may be read.
   const std::int32_t written = line.api.CommWrite(port, frame, [&](std::int32_t n) {
     if (n >= 0 && static_cast<std::size_t>(n) == frame.size())
       logLazy(LogArea::Link, LogLevel::Debug, [&] { return name + " > " + hexBytes(frame); });
@@ -141,8 +140,7 @@ std::int32_t ReadCurrentPort(MeterLine line) {
   std::vector<std::uint8_t> data;
   const int port = e->PortNo;
   const std::int32_t n = line.api.CommRead(port, data, 4096);
-  // The bytes belong to the entry they were read for, even if a handler run
-  // by the read's turn of the event loop made another entry current.
+  // The bytes belong to the entry they were read for.
   if (n > 0) e->RxBuf.insert(e->RxBuf.end(), data.begin(), data.end());
   return n;
 }
