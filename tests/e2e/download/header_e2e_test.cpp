@@ -24,12 +24,12 @@ namespace {
 using emu::Fault;
 using emu::FaultRule;
 
-// 60 records whose header holds, at its LAEQ of the first channel (85.3 dB,
+// `count` records whose header holds, at its LAEQ of the first channel (85.3 dB,
 // bytes 55 03) and the zero LAEQ of the other two, the bytes 03 00 00 00 00:
 // a whole identification reply with an empty model text and a right
 // checksum.
-int storeHeaderWithAFrameInside(emu::Emulator& meter) {
-  const std::vector<emu::Record> records = emu::generateRecords(9, 60);
+int storeHeaderWithAFrameInside(emu::Emulator& meter, int count = 60) {
+  const std::vector<emu::Record> records = emu::generateRecords(9, count);
   meter.addMeasurement(records);
   emu::Header h = meter.measurement(1).header;
   const std::uint8_t laeq[6] = {0x55, 0x03, 0x00, 0x00, 0x00, 0x00};
@@ -135,6 +135,47 @@ TEST_F(HeaderOverABadLine, StrayIdentificationReplyBeforeTheClick) {
   nextClickCompletes();
   EXPECT_EQ(State().polling.MeterModel, "VKZ 418");
 }
+
+// Three alike blocks (records 101 to 130) whose check asks the header
+// again, and that header reply hit on the line: its answer is asked again,
+// and the download completes.
+TEST_F(HeaderOverABadLine, CorruptedHeaderOfACheckIsAskedAgain) {
+  std::vector<emu::Record> records = emu::generateRecords(11, 300);
+  std::fill(records.begin() + 100, records.begin() + 130, emu::Record::make(0, 0, 0, 0, true));
+  meter().addMeasurement(records);
+  ASSERT_TRUE(road_->loadMemoryList());
+  meter().setPacing(true);
+  meter().addFault(FaultRule::nth(Fault::CorruptChecksum, 0x0E, 2));
+  const qsizetype shown = road_->messages().size();
+  ASSERT_TRUE(road_->download(1, 60000)) << lastMessage().toStdString();
+  EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
+  EXPECT_TRUE(road_->pointValuesMatch(1));
+  EXPECT_EQ(road_->messages().size(), shown) << lastMessage().toStdString();
+  EXPECT_GE(meter().requestCount(0x0E), 3u);
+}
+
+// One reply in five of any kind hit on the line at random (the header's
+// payload holding a frame's bytes), on a paced line: every download
+// completes with every row the meter's record.
+class RandomlyCorruptedLine : public HeaderOverABadLine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RandomlyCorruptedLine, EveryDownloadCompletesRight) {
+  const int seed = GetParam();
+  storeHeaderWithAFrameInside(meter(), 300);
+  ASSERT_TRUE(road_->loadMemoryList());
+  meter().setPacing(true);
+  meter().addFault(FaultRule::atRandom(Fault::CorruptChecksum, -1, 20, static_cast<std::uint64_t>(seed)));
+  const qsizetype shown = road_->messages().size();
+  ASSERT_TRUE(road_->download(1, 120000)) << lastMessage().toStdString();
+  EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
+  EXPECT_TRUE(road_->pointValuesMatch(1));
+  EXPECT_EQ(road_->messages().size(), shown) << lastMessage().toStdString();
+  std::size_t corrupted = 0;
+  for (const emu::SentReply& r : meter().replies()) corrupted += r.corrupted ? 1 : 0;
+  EXPECT_GT(corrupted, 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomlyCorruptedLine, ::testing::Values(1, 2, 3, 4, 5));
 
 }  // namespace
 }  // namespace vkz
