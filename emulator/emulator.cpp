@@ -584,6 +584,11 @@ Emulator::Hits Emulator::takeFaults(const Request& r) {
       --f.skip;
       continue;
     }
+    if (f.percent > 0) {
+      // The rule's own draw (a 64-bit linear congruential sequence).
+      f.seed = f.seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      if (static_cast<int>((f.seed >> 33) % 100) >= f.percent) continue;
+    }
     if (f.times > 0) --f.times;
     f.skip = std::max(f.every, 1) - 1;  // the requests that pass before its next hit
     switch (f.fault) {

@@ -58,6 +58,11 @@ struct FaultRule {
   std::chrono::milliseconds delay{0};
   std::size_t chunk = 8;
   int every = 1;  // 1: every matching request past `skip`; n: one in n
+  // 1..99: each matching request past `skip` is hit with this chance, drawn
+  // from a sequence that `seed` starts (the same seed hits the same ones);
+  // 0: as `every` says.
+  int percent = 0;
+  std::uint64_t seed = 1;
 
   // The n-th (1-based) request of `code` from now on.
   static FaultRule nth(Fault f, int code, int n) { return {f, code, n - 1, 1}; }
@@ -68,11 +73,17 @@ struct FaultRule {
   static FaultRule everyNth(Fault f, int code, int n) {
     return {f, code, n - 1, -1, std::chrono::milliseconds(0), 8, n};
   }
+  // Every request of `code` from now on hit with a chance of `percent` in
+  // 100, until clearFaults().
+  static FaultRule atRandom(Fault f, int code, int percent, std::uint64_t seed = 1) {
+    return {f, code, 0, -1, std::chrono::milliseconds(0), 8, 1, percent, seed};
+  }
 };
 
 // Reads a fault rule as the MeterEmulator program takes it on its command
 // line (see its usage): KIND,CODE[,SKIP[,TIMES[,MS]]] or
-// KIND,CODE,NAME=VALUE[,...] with the names skip, times, ms and every.
+// KIND,CODE,NAME=VALUE[,...] with the names skip, times, ms, every, percent
+// and seed.
 // False when the text is not one.
 bool parseFaultRule(const std::string& text, FaultRule& out);
 

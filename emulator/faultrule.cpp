@@ -35,9 +35,10 @@ std::vector<std::string> fields(const std::string& text) {
   }
 }
 
-// The named fields skip=, times=, ms=, every= (each at most once). With
-// every=N the first hit is the N-th request and there is no end, unless
-// skip or times say otherwise.
+// The named fields skip=, times=, ms=, every=, percent=, seed= (each at
+// most once). With every=N the first hit is the N-th request and there is
+// no end, unless skip or times say otherwise; with percent=P each request
+// is hit with a chance of P in 100, with no end unless times says so.
 bool namedFields(const std::vector<std::string>& parts, FaultRule& rule) {
   struct Field {
     const char* name;
@@ -45,8 +46,9 @@ bool namedFields(const std::vector<std::string>& parts, FaultRule& rule) {
     bool given;
   };
   Field skip{"skip", 0, INT_MAX, 0, false}, times{"times", -1, INT_MAX, 1, false},
-      ms{"ms", 0, 60000, 0, false}, every{"every", 1, INT_MAX, 1, false};
-  Field* const all[] = {&skip, &times, &ms, &every};
+      ms{"ms", 0, 60000, 0, false}, every{"every", 1, INT_MAX, 1, false}, percent{"percent", 1, 99, 0, false},
+      seed{"seed", 0, LLONG_MAX, 1, false};
+  Field* const all[] = {&skip, &times, &ms, &every, &percent, &seed};
   for (std::size_t i = 2; i < parts.size(); ++i) {
     const std::size_t eq = parts[i].find('=');
     if (eq == std::string::npos) return false;
@@ -58,10 +60,13 @@ bool namedFields(const std::vector<std::string>& parts, FaultRule& rule) {
       return false;
     (*f)->given = true;
   }
+  if (every.given && percent.given) return false;
   rule.every = static_cast<int>(every.value);
   rule.skip = static_cast<int>(skip.given ? skip.value : every.value - 1);
-  rule.times = static_cast<int>(times.given || !every.given ? times.value : -1);
+  rule.times = static_cast<int>(times.given || !(every.given || percent.given) ? times.value : -1);
   rule.delay = std::chrono::milliseconds(ms.value);
+  rule.percent = static_cast<int>(percent.value);
+  rule.seed = static_cast<std::uint64_t>(seed.value);
   return true;
 }
 

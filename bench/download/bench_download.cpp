@@ -84,7 +84,15 @@
 //     paused), block 14's answer sent twice (the copy 100 ms late, or right
 //     behind it) and block 15's own answer lost: every row right;
 //   - 10,000 records, every block reply doubled 1 s late: the download ends
-//     within the bound of a run (3 minutes) with the doubling message.
+//     within the bound of a run (3 minutes) with the doubling message;
+//   - 3,000 records from a meter that takes 400 ms a reply, the 10th and
+//     the 260th block replies doubled (about 100 s apart): every row right;
+//   - 300 records, a header reply corrupted: the first (its payload holding
+//     a whole frame's bytes, 03 00 00 00 00), or a check's after three
+//     alike blocks; one reply in five of any kind corrupted at random (the
+//     rule's seed drawn anew each run; the header holding a frame's bytes);
+//     the first eleven header replies lost and the row clicked again once
+//     that download stopped: every row right (the last click's).
 // --fault-scenarios runs these alone; --case TEXT only those whose name
 // holds TEXT.
 //
@@ -656,6 +664,13 @@ struct FaultCase {
   // The meter's bytes not paced: each reply there the moment it is made, as
   // from a meter behind a fast adapter.
   bool unpaced = false;
+  // The header's payload holds a whole frame's bytes (a level of 85.3 dB
+  // followed by zero fields: 03 00 00 00 00).
+  bool frameInHeader = false;
+  // Clicks on the measurement's row, each once the download before has
+  // ended; the outcome is the last one's.
+  int clicks = 1;
+  int replyDelayMs = 0;  // the meter's turnaround before every reply
 };
 
 // Counts the download's notes in the poll log (a reply that came twice:
@@ -758,6 +773,20 @@ double endsAfterAnUnplug(vkz::DownloadRoad& road, int ms) {
   return downloadRunning() ? -1 : took;
 }
 
+// The measurement of `records`, its header holding the bytes 03 00 00 00 00
+// where `frameInHeader` says so (LAEQ 85.3 dB on the first channel, 0 on the
+// others).
+void storeMeasurement(vkz::emu::Emulator& meter, const std::vector<vkz::emu::Record>& records,
+                      bool frameInHeader) {
+  meter.addMeasurement(records);
+  if (!frameInHeader) return;
+  vkz::emu::Header h = meter.measurement(1).header;
+  const std::uint8_t laeq[6] = {0x55, 0x03, 0x00, 0x00, 0x00, 0x00};
+  std::copy(std::begin(laeq), std::end(laeq), h.begin() + vkz::emu::hdr::LAEQ);
+  meter.clearMeasurements();
+  meter.addRawMeasurement(h, records);
+}
+
 Outcome faultOnce(Watch& watch, const FaultCase& c) {
   QTemporaryDir dir;
   const bool frozen = c.unplugMs > 0;
@@ -766,21 +795,25 @@ Outcome faultOnce(Watch& watch, const FaultCase& c) {
     std::fprintf(stderr, "the meter emulator did not start\n");
     std::exit(1);
   }
-  road.meter.addMeasurement(c.records);
+  storeMeasurement(road.meter, c.records, c.frameInHeader);
   if (!road.loadMemoryList()) {
     std::fprintf(stderr, "no memory list\n");
     std::exit(1);
   }
   paceLine(road.meter);
   if (c.unpaced) road.meter.setPacing(false);
+  road.meter.setReplyDelay(std::chrono::milliseconds(c.replyDelayMs));
   road.meter.clearLog();
   c.faults(road.meter);
   const qsizetype shown = road.messages().size();
   NoteCount notes;
-  road.panel->MSFlexGrid1->setRow(1);
-  road.panel->MSFlexGrid1_Click();
   Outcome o;
-  o.seconds = frozen ? endsAfterAnUnplug(road, c.unplugMs) : endsOnItsOwn(watch);
+  for (int click = 0; click < c.clicks && o.seconds >= 0; ++click) {
+    road.panel->MSFlexGrid1->setRow(1);
+    road.panel->MSFlexGrid1_Click();
+    const double took = frozen ? endsAfterAnUnplug(road, c.unplugMs) : endsOnItsOwn(watch);
+    o.seconds = took < 0 ? -1 : o.seconds + took;
+  }
   o.twice = notes.twice;
   o.checksAgain = notes.checksAgain;
   o.ended = o.seconds >= 0;
@@ -821,6 +854,32 @@ FaultCase lossy(const char* name, std::vector<vkz::emu::Record> records, int eve
 
 FaultCase unpaced(FaultCase c) {
   c.unpaced = true;
+  return c;
+}
+
+// A meter that never answers twice, its header holding a frame's bytes
+// where `frameInHeader` says so.
+FaultCase answersOnce(FaultCase c, bool frameInHeader) {
+  c.answersOnce = true;
+  c.frameInHeader = frameInHeader;
+  return c;
+}
+
+FaultCase twoClicks(FaultCase c) {
+  c.clicks = 2;
+  return c;
+}
+
+// 3,000 records from a meter that takes 400 ms a reply, the 10th and the
+// 260th block replies sent twice (the copy right behind).
+FaultCase twoCopies() {
+  FaultCase c{"3000 at 400 ms a reply, copies at blocks 10 and 260", vkz::emu::generateRecords(42, 3000),
+              [](vkz::emu::Emulator& m) {
+                m.addFault(vkz::emu::FaultRule::nth(vkz::emu::Fault::Duplicate, 0x12, 10));
+                m.addFault(vkz::emu::FaultRule::nth(vkz::emu::Fault::Duplicate, 0x12, 260));
+              },
+              0, 3000};
+  c.replyDelayMs = 400;
   return c;
 }
 
@@ -910,6 +969,34 @@ std::vector<FaultCase> faultCases() {
          m.addFault({Fault::Duplicate, 0x12, 0, -1, milliseconds(1000)});
        },
        0, 0, false, true},
+      // Two copies about 100 s apart in a download of two minutes: each is
+      // retaken, and the download completes.
+      twoCopies(),
+      // A header reply hit on the line: the download's own, whose payload
+      // holds a whole frame's bytes; the one a check asks; one reply in five
+      // of any kind hit at random, the header holding a frame's bytes; the
+      // first eleven header replies lost, then the row clicked again.
+      answersOnce({"the first header reply corrupted, holding a frame", varied,
+                   [](vkz::emu::Emulator& m) { m.addFault(FaultRule::nth(Fault::CorruptChecksum, 0x0E, 1)); },
+                   0, 300},
+                  true),
+      answersOnce({"three alike blocks, the check's header corrupted", threeAlike,
+                   [](vkz::emu::Emulator& m) { m.addFault(FaultRule::nth(Fault::CorruptChecksum, 0x0E, 2)); },
+                   0, 300},
+                  false),
+      answersOnce({"one reply in five corrupted at random, a frame in the header", varied,
+                   [](vkz::emu::Emulator& m) {
+                     static std::uint64_t seed = 1;
+                     m.addFault(FaultRule::atRandom(Fault::CorruptChecksum, -1, 20, seed++));
+                   },
+                   0, 300},
+                  true),
+      twoClicks(answersOnce({"the first 11 header replies lost, then a second click", varied,
+                             [](vkz::emu::Emulator& m) {
+                               m.addFault({Fault::Drop, 0x0E, 0, vkz::PollLoop::kMaxResends + 1});
+                             },
+                             0, 300},
+                            false)),
   };
 }
 
@@ -931,7 +1018,8 @@ int faultScenarios(Watch& watch, int runs, const char* only) {
     std::printf("\n%s (%zu records, %s line%s)\n", c.name, c.records.size(), c.unpaced ? "unpaced" : "paced",
                 c.unplugMs > 0 ? "; on the program's own clock, the unplug passing at once" : "");
     std::printf("%-6s %8s %6s %7s %5s %8s %7s %4s %7s %5s %6s  %-13s %s\n", "", "seconds", "wrong", "missing",
-                "kept", "requests", "doubled", "lost", "corrupt", "twice", "checks", "label", "messages shown");
+                "kept", "requests", "doubled", "lost", "corrupt", "twice", "checks", "label",
+                "messages shown");
     for (int i = 0; i < runs; ++i) {
       const Outcome o = faultOnce(watch, c);
       printOutcome("run", o, c);
@@ -951,8 +1039,9 @@ int faultScenarios(Watch& watch, int runs, const char* only) {
               "kept", "seconds", "requests", "twice", "Load Complete", "right");
   for (std::size_t k = 0; k < cases.size(); ++k)
     std::printf("%-54s %7zu %6d %7d %5.0f %8.2f %8ld %5ld %9d of %d %3d of %d\n", cases[k].name,
-                cases[k].records.size(), sums[k].wrong, sums[k].missing, median(sums[k].kept), sums[k].seconds,
-                sums[k].requests, sums[k].twice, sums[k].completes, runs, sums[k].right, runs);
+                cases[k].records.size(), sums[k].wrong, sums[k].missing, median(sums[k].kept),
+                sums[k].seconds, sums[k].requests, sums[k].twice, sums[k].completes, runs, sums[k].right,
+                runs);
   std::printf(
       "wrong, missing, seconds, requests, twice: the most of any run; kept: the median of the rows the data\n"
       "list shows; twice: the notes of a reply that came twice (the program's evidence);\n"

@@ -32,18 +32,16 @@ bool placeSound(const ReplyFrame& rec, std::size_t size) {
 
 // What the frame at the front of the buffer turned out to be.
 enum class Front {
-  Wait,     // not all in yet (or nothing there)
-  Whole,    // a frame whose checksum holds, delivered into the record
-  NoFrame,  // the front begins no frame
+  Wait,        // not all in yet (or nothing there)
+  Whole,       // a frame whose checksum holds, delivered into the record
+  BadFrame,    // a whole frame whose checksum is wrong
+  NoFrame,     // the front begins no frame (no start byte, a length over 540)
+  NotAllowed,  // past dropped bytes, a start byte whose length its code does not allow
 };
 
 // Runs the state machine over the frame at the front of `buffer`, from where
-// the record left it. For NoFrame, `span` is how many of the front's bytes
-// are known to be its own: the frame's announced bytes where its checksum is
-// wrong; only its first byte where that is no start byte or the length is
-// over 540 (what follows may be the next frame's start, or the rest of a
-// frame whose start or length was hit).
-Front parseFront(ReplyFrame& rec, const std::vector<std::uint8_t>& buffer, std::size_t& span) {
+// the record left it.
+Front parseFront(ReplyFrame& rec, const std::vector<std::uint8_t>& buffer) {
   const std::size_t size = buffer.size();
   for (;;) {
     const auto pos = static_cast<std::size_t>(rec.ReplyPos);
@@ -51,10 +49,7 @@ Front parseFront(ReplyFrame& rec, const std::vector<std::uint8_t>& buffer, std::
       case 0:
         rec.ReplyPos = 0;
         if (size == 0) return Front::Wait;
-        if (buffer[0] != kReplyStart) {
-          span = 1;
-          return Front::NoFrame;
-        }
+        if (buffer[0] != kReplyStart) return Front::NoFrame;
         rec.ReplyState = 1;
         rec.ReplyPos = 1;
         rec.ReplyCheck = 0;
@@ -74,10 +69,11 @@ Front parseFront(ReplyFrame& rec, const std::vector<std::uint8_t>& buffer, std::
           rec.ReplyState = 3;
         } else {
           rec.ReplyLength = static_cast<std::uint16_t>(rec.ReplyLength + b);
-          if (rec.ReplyLength > kMaxReplyPayload) {
-            span = 1;
-            return Front::NoFrame;
-          }
+          if (rec.ReplyLength > kMaxReplyPayload) return Front::NoFrame;
+          // Out of step, a frame must have a length its code allows: no
+          // need to wait for the bytes of one that has not.
+          if (rec.ReplySync != kReplyInStep && !replyLengthAllowed(rec.ReplyCode, rec.ReplyLength))
+            return Front::NotAllowed;
           rec.ReplyState = rec.ReplyLength == 0 ? 5 : 4;
         }
         break;
@@ -98,56 +94,115 @@ Front parseFront(ReplyFrame& rec, const std::vector<std::uint8_t>& buffer, std::
         // Checksum not here yet: the next call parses the frame again from
         // its first byte.
         if (pos >= size) return Front::Wait;
-        if (buffer[pos] == rec.ReplyCheck) return Front::Whole;
-        span = pos + 1;
-        return Front::NoFrame;
+        return buffer[pos] == rec.ReplyCheck ? Front::Whole : Front::BadFrame;
     }
   }
 }
 
-// Whether a whole frame whose checksum holds begins at `at`.
-bool wholeFrameAt(const std::vector<std::uint8_t>& buffer, std::size_t at) {
-  if (at + 4 > buffer.size() || buffer[at] != kReplyStart) return false;
-  const std::size_t length = static_cast<std::size_t>(buffer[at + 2]) << 8 | buffer[at + 3];
-  if (length > static_cast<std::size_t>(kMaxReplyPayload) || at + length + 5 > buffer.size()) return false;
-  std::uint8_t x = 0;
-  for (std::size_t i = at + 1; i < at + 4 + length; ++i) x ^= buffer[i];
-  return x == buffer[at + 4 + length];
-}
-
-// Where the next frame may begin once the front has been found to begin
-// none: the first start byte at or past `span`, or, within the span, one
-// that begins a whole frame whose checksum holds; the buffer's end when
-// there is neither.
-std::size_t nextFront(const std::vector<std::uint8_t>& buffer, std::size_t span) {
-  for (std::size_t at = 1; at < buffer.size(); ++at) {
-    if (buffer[at] != kReplyStart) continue;
-    if (at >= span || wholeFrameAt(buffer, at)) return at;
-  }
+// The first start byte past the front, or the buffer's end.
+std::size_t nextStart(const std::vector<std::uint8_t>& buffer) {
+  for (std::size_t at = 1; at < buffer.size(); ++at)
+    if (buffer[at] == kReplyStart) return at;
   return buffer.size();
 }
 
+// Drops the front of the buffer, `count` bytes, and puts the record where
+// the next frame is looked for.
+void dropFront(ReplyFrame& rec, std::vector<std::uint8_t>& buffer, std::size_t count, std::uint8_t sync) {
+  buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+  RestartReplyFrame(rec);
+  rec.ReplySync = sync;
+}
+
 }  // namespace
+
+bool replyLengthAllowed(std::uint8_t code, std::size_t length) {
+  // A payload of exactly `n` bytes.
+  const auto exactly = [length](std::size_t n) { return length == n; };
+  switch (code) {
+    case 0x00:  // the model text
+      return length >= 1 && length <= 32;
+    case 0x01:  // LCD contrast, auto power-off, pause, keypad lock, auto scroll: one byte
+    case 0x03:
+    case 0x06:
+    case 0x08:
+    case 0x09:
+      return exactly(1);
+    case 0x02:  // the meter's clock
+    case 0x14:  // lunch time
+      return exactly(7);
+    case 0x04:  // dose channels
+      return exactly(26);
+    case 0x05:  // measurement screens
+    case 0x10:  // welcome text
+      return exactly(36);
+    case 0x07:  // LED alarm
+      return exactly(45);
+    case 0x0A:  // timers
+      return exactly(130);
+    case 0x0B:  // memory erased: nothing, or the code echoed
+      return length <= 1;
+    case 0x0C:  // memory list entries
+    case 0x0D:
+      return exactly(9);
+    case 0x0E:  // the record header
+      return exactly(536);
+    case 0x0F:  // memory size
+      return exactly(8);
+    case 0x11:  // meter name
+      return exactly(12);
+    case 0x12:  // a data block: up to ten records of eight bytes
+      return length <= 80 && length % 8 == 0;
+    case 0x13:  // calibration level
+      return exactly(2);
+    case 0x15:  // logging interval
+      return exactly(4);
+    case 0x55:  // a resend request, the end of the memory list: the code echoed
+    case 0xFF:
+      return exactly(1);
+    default:
+      // A write acknowledgement: the code of the write echoed.
+      return code >= 0x81 && code <= 0x91 && exactly(1);
+  }
+}
 
 int ParseReplyFrame(ReplyFrame& rec, std::vector<std::uint8_t>& buffer) {
   if (buffer.size() < 4) return 0;
   // A corrupted record (state and position that do not fit, a position past
   // the buffer) starts over rather than reading outside the buffer.
   if (!placeSound(rec, buffer.size())) RestartReplyFrame(rec);
+  if (rec.ReplySync > kReplySeeking) rec.ReplySync = kReplySeeking;
   for (;;) {
-    std::size_t span = 0;
-    switch (parseFront(rec, buffer, span)) {
+    switch (parseFront(rec, buffer)) {
       case Front::Wait:
         return 0;
       case Front::Whole:
         buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(rec.ReplyLength) + 5);
+        rec.ReplySync = kReplyInStep;
         return 1;
+      case Front::BadFrame:
+        // Hit in its payload or checksum: its announced bytes are its own,
+        // and the next frame begins at their end. Hit in its code or length
+        // (or, while seeking, no frame at all): the next frame is sought.
+        if (rec.ReplySync != kReplySeeking && replyLengthAllowed(rec.ReplyCode, rec.ReplyLength)) {
+          dropFront(rec, buffer, static_cast<std::size_t>(rec.ReplyLength) + 5, kReplyPastBadFrame);
+          break;
+        }
+        [[fallthrough]];
       case Front::NoFrame:
-        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(nextFront(buffer, span)));
-        RestartReplyFrame(rec);
+      case Front::NotAllowed:
+        dropFront(rec, buffer, nextStart(buffer), kReplySeeking);
         break;
     }
   }
+}
+
+bool wholeReplyFrame(const std::vector<std::uint8_t>& buffer) {
+  const auto size = announcedReplySize(buffer);
+  if (!size || *size > buffer.size()) return false;
+  std::uint8_t x = 0;
+  for (std::size_t i = 1; i + 1 < *size; ++i) x ^= buffer[i];
+  return x == buffer[*size - 1];
 }
 
 void RestartReplyFrame(ReplyFrame& rec) {

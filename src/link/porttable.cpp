@@ -168,6 +168,12 @@ std::string dropReason(const std::vector<std::uint8_t>& buffer) {
   if (buffer.size() >= 4) {
     const int length = buffer[2] << 8 | buffer[3];
     if (length > kMaxReplyPayload) return "length " + std::to_string(length) + " over 540";
+    // Past bytes that were no frame, a frame must have a length its code
+    // allows.
+    if (!replyLengthAllowed(buffer[1], static_cast<std::size_t>(length)) &&
+        (buffer.size() < static_cast<std::size_t>(length) + 5 || wholeReplyFrame(buffer)))
+      return "length " + std::to_string(length) + " not one of code " +
+             hexBytes(std::span(buffer.data() + 1, 1));
   }
   return "wrong checksum";
 }

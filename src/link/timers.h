@@ -149,10 +149,12 @@ inline constexpr std::array<TimerDef, kTimerCount> kTimers{{
     // long after (three asks in all, link/win/askuntilanswered.h); so is
     // the meter-name panel's read of the name.
     {Timer::SettingReadAgain, TimerUnit::Millisecond, {600}},
-    // A meter that keeps answering twice: evidence of it this long after
-    // the first in a download (a place in doubt, its blocks asked again)
-    // ends the download there, with its message, within about two minutes
-    // of the first however long the measurement.
+    // A meter that keeps answering twice: evidence of it (a place in doubt,
+    // its blocks asked again) that has kept coming for this span, never a
+    // third of it without any (Download's kDoublingGapsPerSpan), ends the
+    // download there, with its message, within about two minutes of
+    // evidence that keeps coming however long the measurement; copies
+    // minutes apart, or a burst of them, never do.
     {Timer::Doubling, TimerUnit::Millisecond, {90000}},
     // A setting write the user was told the meter did not confirm: its
     // answer may still come (the meter answers in order, however late),

@@ -18,6 +18,17 @@ bool resendDue(Timer t, std::int32_t ticks) {
   return timerRule(t).runsOutAt(ticks + 1);
 }
 
+// A meter no longer known as a supported one (its model text taken from a
+// stray frame on the line) has none of its replies handed to the download,
+// and the poll tick asks no model while a download runs: it is asked its
+// model ahead of what the download asks again.
+void askModelIfUnknown(const PollRecords& r) {
+  if (isSupportedModel(r.polling.MeterModel)) return;
+  logPoll(LogLevel::Warning, [] { return "no supported meter known during the download: its model asked"; });
+  const ComPortAPI::QuietWrites quiet(r.PortApi);
+  logUnsent(CmdReadModel(r.line()), "model request");
+}
+
 }  // namespace
 
 // ---- the download and its end --------------------------------------------------
@@ -103,6 +114,16 @@ void Download::stopDownload() {
     return "download stopped after " + std::to_string(kMaxResends) +
            " unanswered requests: " + std::to_string(records) + " records arrived";
   });
+  // Nothing the meter was asked before is on its way any more: it gave
+  // nothing usable for all those sendings. Left owed, the header requests
+  // whose answers were lost (or came while no supported meter was known,
+  // and were never handed here) would each take an answer of the next
+  // click's, which would then never get its header.
+  if (!s_.headerAsked.empty())
+    logPoll(LogLevel::Info, [&] {
+      return std::to_string(s_.headerAsked.size()) + " header requests left unanswered are no longer awaited";
+    });
+  s_.headerAsked.clear();
   if (!headerCame) showStopped(0);
   finish();
   if (headerCame) keep(records);
@@ -147,7 +168,15 @@ void Download::headerReply(Payload p) {
     asked = s_.headerAsked.front();
     s_.headerAsked.pop_front();
   }
-  if (asked != s_.run) return;
+  if (asked != s_.run) {
+    // The meter is answering, an earlier click's request first: the
+    // sendings of this click's header count from none again.
+    if (asked) {
+      logPoll(LogLevel::Info, [] { return "header reply to an earlier click dropped"; });
+      if (s_.headerAwaited) s_.resends = 0;
+    }
+    return;
+  }
   if (!s_.headerAwaited) {
     s_.blockRetry = 0;
     applyReply(s_.flow.onHeader());
@@ -181,7 +210,8 @@ void Download::headerTaken(const RecordHeader& header, std::int32_t n) {
   s_.blockRetry = 0;
   s_.BytesLoaded = 0;
   s_.stored = 0;
-  s_.firstEvidence.reset();
+  s_.evidenceFrom.reset();
+  s_.evidenceLast.reset();
   const UiText& t = r_.texts;
   if (n > 0) {
     s_.context = blockContextFrom(header);
@@ -497,12 +527,16 @@ void Download::stopDoubled(std::int64_t block) {
 bool Download::keepsDoubling() {
   if (!clock_.on()) return false;
   const std::chrono::nanoseconds now = clock_.now();
-  if (!s_.firstEvidence) {
-    s_.firstEvidence = now;
-    return false;
-  }
-  if (now - *s_.firstEvidence < timerSpan(Timer::Doubling)) return false;
-  logPoll(LogLevel::Warning, [] { return "the meter keeps answering twice"; });
+  const auto span = std::chrono::duration_cast<std::chrono::nanoseconds>(timerSpan(Timer::Doubling));
+  // After a longer gap the meter did not keep doing so: counted from here.
+  if (!s_.evidenceLast || now - *s_.evidenceLast > span / kDoublingGapsPerSpan) s_.evidenceFrom = now;
+  s_.evidenceLast = now;
+  if (now - *s_.evidenceFrom < span) return false;
+  logPoll(LogLevel::Warning, [&] {
+    return "the meter keeps answering twice: evidence for " +
+           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - *s_.evidenceFrom).count()) +
+           " s";
+  });
   return true;
 }
 
@@ -526,17 +560,21 @@ void Download::pollTick(bool portGone) {
       hooks_.handleArrived();
       if (!s_.flow.active() || !resendDue(Timer::BlockResend, s_.blockRetry)) return;
     }
-    if (!portGone) applyStep(s_.flow.onResendTick());
+    if (portGone) return;
+    askModelIfUnknown(r_);
+    applyStep(s_.flow.onResendTick());
     return;
   }
   s_.blockRetry = 0;
   // A header that did not come is asked again the same way (polling runs
   // again once the link watchdog has seen the silent line).
   if (s_.headerAwaited) {
-    if (!resendDue(Timer::HeaderResend, s_.headerRetry))
+    if (!resendDue(Timer::HeaderResend, s_.headerRetry)) {
       ++s_.headerRetry;
-    else if (!portGone && mayResend() && askHeader())
-      ++s_.resends;
+    } else if (!portGone && mayResend()) {
+      askModelIfUnknown(r_);
+      if (askHeader()) ++s_.resends;
+    }
   }
 }
 

@@ -51,6 +51,12 @@ class Download {
   // A header or block request answered by nothing usable is sent again at
   // most this many times in a row; then the download stops with a message.
   static constexpr int kMaxResends = 10;
+  // A meter that keeps answering twice gives evidence of it again and
+  // again: evidence that has come for the Doubling row's span of the table
+  // of timers, never this fraction of the span without any, ends the
+  // download. Copies minutes apart, or a burst of them in a short stretch,
+  // are each retaken.
+  static constexpr int kDoublingGapsPerSpan = 3;
 
   Download(const PollRecords& records, const PollWindows& windows, EngineHooks& hooks, LineControl& line,
            Display& display, const Identification& identification, const ReceiveClock& clock)
@@ -119,9 +125,10 @@ class Download {
   void store(std::int64_t blockNo, const std::vector<std::uint8_t>& bytes);
   void completeDownload();
   void stopDoubled(std::int64_t block);
-  // Evidence that the meter answered twice has come (the first is noted):
-  // whether it comes longer than its row of the table of timers after the
-  // first, the meter keeping on doing so, wherever the place.
+  // Evidence that the meter answered twice has come (its moment is noted):
+  // whether it has kept coming for its row's span of the table of timers,
+  // no gap between two pieces longer than kDoublingGapsPerSpan allows,
+  // wherever the place.
   bool keepsDoubling();
   void dropRecordsFrom(std::int64_t index);
   // Whether another sending of what brought nothing usable may go out; when
@@ -155,8 +162,9 @@ class Download {
     std::int64_t BytesLoaded = 0;
     std::int64_t stored = 0;      // records stored, from the first: what a download that stops keeps
     std::int32_t blockRetry = 0;  // poll ticks since the download's last request or reply
-    // The moment of the first evidence that the meter answered twice.
-    std::optional<std::chrono::nanoseconds> firstEvidence;
+    // Evidence that the meter answered twice: the moment it began to come
+    // without a long gap, and the moment of the latest piece.
+    std::optional<std::chrono::nanoseconds> evidenceFrom, evidenceLast;
 
     // Both: sendings of the awaited header or block that brought nothing
     // usable, in a row; and a number that changes whenever a download ends or

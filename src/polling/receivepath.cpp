@@ -1,7 +1,5 @@
 #include "polling/receivepath.h"
 
-#include <algorithm>
-
 #include "link/frames.h"
 #include "polling/polllog.h"
 
@@ -181,13 +179,11 @@ bool ReceivePath::readsEveryTick() const {
 }
 
 long long ReceivePath::bytesSeen() const {
-  const PortEntry* e = CurrentEntry(link_);
-  return std::max(e ? static_cast<long long>(e->RxBuf.size()) : 0LL, bytesSinceTick_);
+  return bytesSinceTick_;
 }
 
 bool ReceivePath::buffered() const {
-  const PortEntry* e = CurrentEntry(link_);
-  return e && e->RxBuf.size() >= 2;
+  return readDue_.has_value();
 }
 
 // ---- the watched descriptor ----------------------------------------------------------

@@ -91,8 +91,12 @@ class ReceivePath final : public LineControl {
   // A port open but not watched (its device went away) is read at every
   // receive tick.
   bool readsEveryTick() const;
-  // What the link watchdog sees: the bytes in the buffer or received since
-  // the last receive tick, whichever is more; and two bytes buffered.
+  // What the link watchdog sees: the bytes received since the last receive
+  // tick; and whether the rest of a frame partly in is on its way now (read
+  // in one go when it is due). Bytes that only sit in the buffer (a frame
+  // cut short on the line, whose rest never comes) are no live line: a wait
+  // for an answer that counted them would never see the link lost, nor
+  // polling resumed to ask again.
   long long bytesSeen() const;
   bool buffered() const;
   void tickCounted() { bytesSinceTick_ = 0; }
@@ -121,7 +125,7 @@ class ReceivePath final : public LineControl {
   const ReceiveClock& clock_;
   Sink& sink_;
 
-  int watchedHandle_ = -1;  // the descriptor watched for arriving bytes
+  int watchedHandle_ = -1;     // the descriptor watched for arriving bytes
   int failedHandle_ = -1;      // a descriptor whose device has gone: not watched again
   bool inReceive_ = false;     // cutting/decoding frames (receive tick or arrival)
   bool receiveAgain_ = false;  // bytes arrived while frames were being decoded

@@ -475,6 +475,48 @@ TEST_F(Download, MeterThatSendsEveryBlockTwiceGivesEveryRowRight) {
   EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
 }
 
+// A meter that takes 400 ms a reply, two of whose 300 block replies are
+// sent twice about 100 s apart (the 10th and the 260th): each copy is
+// retaken, and the download of two minutes completes with every row right.
+TEST_F(Download, TwoCopiesFarApartInALongDownloadAreEachRetaken) {
+  ASSERT_TRUE(start());
+  meter().addMeasurement(shift(3000, 6));
+  ASSERT_TRUE(road_->loadMemoryList());
+  meter().setPacing(true);
+  meter().setReplyDelay(400ms);
+  meter().addFault(FaultRule::nth(Fault::Duplicate, 0x12, 10));
+  meter().addFault(FaultRule::nth(Fault::Duplicate, 0x12, 260));
+  const auto from = road_->clock->now();
+  ASSERT_TRUE(road_->download(1, 300000)) << road_->messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_GE(road_->clock->now() - from, 120s);
+  EXPECT_EQ(road_->recordRows(), road_->expectedRows(1));
+  EXPECT_TRUE(road_->pointValuesMatch(1));
+  EXPECT_EQ(road_->messages(), QStringList{QStringLiteral("Get Memory Info OK !!!")});
+}
+
+// A meter that sends every block reply twice, each copy a second late, on a
+// measurement of 10,000 records (a download of many minutes): it is stopped
+// with the doubling message within three minutes, every row it keeps right.
+TEST_F(Download, MeterThatKeepsDoublingIsStoppedWithinMinutes) {
+  ASSERT_TRUE(start());
+  meter().addMeasurement(shift(10000, 8));
+  ASSERT_TRUE(road_->loadMemoryList());
+  meter().setPacing(true);
+  meter().addFault({Fault::Duplicate, 0x12, 0, -1, 1000ms});
+  const auto from = road_->clock->now();
+  panel()->MSFlexGrid1->setRow(1);
+  panel()->MSFlexGrid1_Click();
+  ASSERT_TRUE(road_->until([] { return !State().poll.downloadRunning(); }, 180000));
+  EXPECT_LE(road_->clock->now() - from, 180s);
+  ASSERT_EQ(road_->messages().size(), 2);
+  EXPECT_TRUE(
+      road_->messages()[1].startsWith(QStringLiteral("Download stopped: the meter sent a data block twice")))
+      << road_->messages()[1].toStdString();
+  const QStringList rows = road_->recordRows();
+  EXPECT_LT(rows.size(), 10000);
+  EXPECT_EQ(rows, road_->expectedRows(1).mid(0, rows.size()));
+}
+
 // A meter that answers every request late (a slow adapter, a radio link):
 // the poll tick asks again before the first answer comes, so one block is
 // answered two or three times, with answers lost on the way.

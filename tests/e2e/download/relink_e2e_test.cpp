@@ -13,11 +13,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -35,6 +38,7 @@
 #include "ui/formregistry.h"
 #include "ui/msgbox.h"
 #include "unit/link/testpty.h"
+#include "views/win/datalistfrm.h"
 
 namespace vkz {
 namespace {
@@ -219,6 +223,44 @@ TEST_F(Relink, DownloadGoesOnToEveryRowAfterAnUnplugOfHalfAMinute) {
   EXPECT_EQ(road_->messages(), listed);
   EXPECT_FALSE(log.matching("its port is open again").empty());
   EXPECT_FALSE(log.matching("read on the line thread").empty());
+}
+
+// The meter unplugged in the middle of a download and never plugged in
+// again: the download waits for it, and the user ends it through the data
+// list window's question (its save is greyed while the download runs),
+// keeping what arrived. The file holds those records, counted as such;
+// nothing is asked of the meter when it comes back later.
+TEST_F(Relink, UserEndsADownloadWhosePortWaitsForItsDevice) {
+  road_->meter.addMeasurement(emu::generateRecords(5, 300));
+  ASSERT_TRUE(road_->loadMemoryList());
+  road_->meter.setPacing(true);
+  panel()->MSFlexGrid1->setRow(1);
+  panel()->MSFlexGrid1_Click();
+  ASSERT_TRUE(road_->until([&] { return road_->recordRows().size() >= 60; }));
+  ASSERT_TRUE(unplug());
+  road_->until([] { return false; }, 5000);
+  ASSERT_TRUE(State().poll.downloadRunning());
+  DataListFrm* list = FormRegistry::find<DataListFrm>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->Toolbar1->isEnabled());
+  const qsizetype rows = road_->recordRows().size();
+  ASSERT_LT(rows, 300);
+
+  const QString file = tmp_.filePath(QStringLiteral("part.vkz"));
+  MsgBox::answers().push_back(MsgResult::Yes);
+  MsgBox::fileAnswers().push_back(file);
+  MsgBox::filterAnswers().push_back(1);
+  EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(list->parentWidget())->close());
+  EXPECT_FALSE(State().poll.downloadRunning());
+  EXPECT_EQ(panel()->MemoryMessageLbl->text(), QStringLiteral("Stopped ==> %1 / 300").arg(rows));
+  EXPECT_EQ(State().measurement.PointValue1.size(), static_cast<std::size_t>(rows));
+  EXPECT_TRUE(QFileInfo::exists(file));
+
+  ASSERT_TRUE(plugIn());
+  const std::size_t asked = road_->meter.requestCount(0x12);
+  road_->passLongestWait();
+  EXPECT_EQ(road_->meter.requestCount(0x12), asked);
+  EXPECT_EQ(FormRegistry::find<DataListFrm>(), nullptr);
 }
 
 // The port window while COM1 waits for its device: OK on "COM  1", Auto

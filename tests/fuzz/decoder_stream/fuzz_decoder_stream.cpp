@@ -82,8 +82,9 @@ struct Line {
         coming.push_back({lastAt, r, header});
         break;
       case 3:  // the reply is hit on the line: its checksum fails, and the
-               // parser drops it (its own fuzz target shows only that frame
-               // goes): to the flow it is lost
+               // parser drops it whole, inventing no frame from its bytes
+               // (its own fuzz target shows that frame goes, and only it):
+               // to the flow it is lost
         break;
     }
   }
@@ -99,7 +100,7 @@ struct Program {
   std::vector<int> storedTimes;
   bool done = false;
   bool unanswered = false;  // ended as with a silent meter
-  int retry = 0;  // poll ticks waited without an answer
+  int retry = 0;            // poll ticks waited without an answer
   std::int64_t now = 0;
   Line* line = nullptr;
   const Meter* meter = nullptr;

@@ -153,7 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"OneIn3FromTheThirdTwiceOnly", {rule(Fault::Duplicate, 2, 2, 3)}, "112112111"},
         HitCase{"OneIn3FromTheFirst", {rule(Fault::Drop, 0, -1, 3)}, "0110110"},
         HitCase{"EveryOneIsTheOldRule", {rule(Fault::Drop, 1, 2, 1)}, "10011"},
-        HitCase{"OtherCodesUntouched", {FaultRule::everyNth(Fault::Drop, cmd::ReadClock, 1)}, "1111"}),
+        HitCase{"OtherCodesUntouched", {FaultRule::everyNth(Fault::Drop, cmd::ReadClock, 1)}, "1111"},
+        // One in five at random, drawn from the rule's seed: the same ones
+        // in every run.
+        HitCase{"OneIn5AtRandom",
+                {FaultRule::atRandom(Fault::Drop, cmd::ReadDataBlock, 20, 7)},
+                "11111011111111110111"},
+        HitCase{"OneIn5AtRandomTwiceOnly",
+                {{Fault::Duplicate, cmd::ReadDataBlock, 0, 2, 0ms, 8, 1, 20, 7}},
+                "11111211111111112111"}),
     [](const ::testing::TestParamInfo<HitCase>& i) { return std::string(i.param.name); });
 
 // Copies that leave late. The test asks at the moments it names and
@@ -293,6 +301,11 @@ TEST(EmuFaultRuleText, ReadsBothFormsAndRefusesTheRest) {
       {"duplicate,0x12,times=-1,ms=1000", true, {Fault::Duplicate, 0x12, 0, -1, 1000ms, 8, 1}},
       {"duplicate,0x12,ms=700,every=1", true, {Fault::Duplicate, 0x12, 0, -1, 700ms, 8, 1}},
       {"split,-1,skip=2", true, {Fault::Split, -1, 2, 1, 0ms, 8, 1}},
+      {"corrupt,-1,percent=20", true, {Fault::CorruptChecksum, -1, 0, -1, 0ms, 8, 1, 20, 1}},
+      {"corrupt,0x0E,percent=5,seed=9,times=3", true, {Fault::CorruptChecksum, 0x0E, 0, 3, 0ms, 8, 1, 5, 9}},
+      {"drop,1,percent=0", false, {}},
+      {"drop,1,percent=100", false, {}},
+      {"drop,1,percent=20,every=2", false, {}},
       {"drop", false, {}},
       {"bogus,1", false, {}},
       {"drop,0x100", false, {}},
@@ -318,6 +331,8 @@ TEST(EmuFaultRuleText, ReadsBothFormsAndRefusesTheRest) {
     EXPECT_EQ(got.times, c.rule.times) << c.text;
     EXPECT_EQ(got.delay, c.rule.delay) << c.text;
     EXPECT_EQ(got.every, c.rule.every) << c.text;
+    EXPECT_EQ(got.percent, c.rule.percent) << c.text;
+    EXPECT_EQ(got.seed, c.rule.seed) << c.text;
   }
 }
 

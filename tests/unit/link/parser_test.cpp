@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/measurements.h"
+#include "emulator/meter.h"
 #include "emulator/protocol.h"
 #include "link/porttable.h"
 #include "unit/link/testpty.h"
@@ -134,21 +136,36 @@ std::vector<std::uint8_t> replyFrame(std::uint8_t code, const std::vector<std::u
   return emu::makeReply(code, payload);
 }
 
-// Eighty bytes as a data block's, holding false starts as logged levels
-// do: one announcing 300 bytes (never whole here) at 10 (left out where
-// `openStart` is false), one whole with a wrong checksum at 20, one
-// announcing over 540 bytes at 27. Nothing else is a start byte.
-std::vector<std::uint8_t> blockPayload(bool openStart) {
+std::vector<std::uint8_t> join(std::initializer_list<std::vector<std::uint8_t>> parts) {
+  std::vector<std::uint8_t> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// `bytes` written over `p` from `at`.
+std::vector<std::uint8_t> put(std::vector<std::uint8_t> p, std::size_t at,
+                              const std::vector<std::uint8_t>& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) p.at(at + i) = bytes[i];
+  return p;
+}
+
+// Eighty bytes as a data block's, holding false starts as logged levels do:
+// one announcing 300 bytes, one with two payload bytes, one announcing over
+// 540 bytes. Nothing else is a start byte.
+std::vector<std::uint8_t> blockPayload() {
   std::vector<std::uint8_t> p;
   for (int i = 0; i < 80; ++i) p.push_back(static_cast<std::uint8_t>(0x10 + i));
-  const auto put = [&p](std::size_t at, const std::string& hex) {
-    const auto b = hexBytes(hex);
-    std::copy(b.begin(), b.end(), p.begin() + static_cast<std::ptrdiff_t>(at));
-  };
-  if (openStart) put(10, "03 12 01 2C");
-  put(20, "03 12 00 02 AA BB CC");
-  put(27, "03 05 04 00");
-  return p;
+  return put(put(put(p, 10, hexBytes("03 12 01 2C")), 20, hexBytes("03 12 00 02 AA BB CC")), 27,
+             hexBytes("03 05 04 00"));
+}
+
+// A measurement's header as the meter computes it, whose LAEQ of the first
+// channel is 85.3 dB and those of the other two 0: the bytes 55 03 00 00 00
+// 00, which hold 03 00 00 00 00, a whole identification reply with an empty
+// model text.
+std::vector<std::uint8_t> headerPayload() {
+  const emu::Header h = emu::buildHeader({}, emu::generateRecords(5, 120));
+  return put({h.begin(), h.end()}, emu::hdr::LAEQ, hexBytes("55 03 00 00 00 00"));
 }
 
 // The frames cut from `bytes` read in the pieces `cuts` make (each the
@@ -173,42 +190,50 @@ std::vector<std::vector<std::uint8_t>> cutInPieces(const std::vector<std::uint8_
   return frames;
 }
 
-// A reply hit on the line, then good ones, read at once, in two pieces at
+// Replies hit on the line, then good ones, read at once, in two pieces at
 // every split point and byte by byte: the good replies are cut, each once,
-// in their order, and nothing is left over.
-TEST(ReplyParser, OneBadFrameCostsOnlyItself) {
-  const std::vector<std::uint8_t> block = replyFrame(0x12, blockPayload(true));
-  const std::vector<std::uint8_t> plainBlock = replyFrame(0x12, blockPayload(false));
-  const std::vector<std::uint8_t> header = replyFrame(0x0E, hexBytes("01 02 03 04 05 06 07 08"));
-  std::vector<std::uint8_t> longPayload;
-  for (int i = 0; i < 200; ++i) longPayload.push_back(static_cast<std::uint8_t>(0x40 + i % 0x30));
-  const std::vector<std::uint8_t> longBlock = replyFrame(0x12, longPayload);
-  // The block with byte `at` changed by `flip`.
+// in their order, nothing is taken from inside a bad one, and nothing is
+// left over.
+TEST(ReplyParser, OneBadFrameCostsOnlyItselfAndInventsNone) {
+  const std::vector<std::uint8_t> model = replyFrame(0x00, hexBytes("56 4B 5A 20 34 31 38"));
+  // A header and a block that hold, besides, a whole model reply and a whole
+  // memory size reply (lengths their codes allow, checksums right).
+  const std::vector<std::uint8_t> plainHeader = replyFrame(0x0E, headerPayload());
+  const std::vector<std::uint8_t> header = replyFrame(
+      0x0E,
+      put(put(headerPayload(), 100, model), 140, replyFrame(0x0F, hexBytes("00 40 00 00 00 3F 12 00"))));
+  const std::vector<std::uint8_t> plainBlock = replyFrame(0x12, blockPayload());
+  const std::vector<std::uint8_t> block = replyFrame(0x12, put(blockPayload(), 40, model));
+  std::vector<std::uint8_t> fiveRecords = blockPayload();
+  fiveRecords.resize(40);
+  const std::vector<std::uint8_t> lastBlock = replyFrame(0x12, fiveRecords);
+  // The frame with byte `at` changed by `flip`.
   const auto hit = [](std::vector<std::uint8_t> f, std::size_t at, std::uint8_t flip) {
     f[at] ^= flip;
     return f;
-  };
-  const auto join = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
-    std::vector<std::uint8_t> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
   };
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bad;
     std::vector<std::vector<std::uint8_t>> good;
   } const cases[] = {
-      {"checksum byte hit", hit(block, block.size() - 1, 0x01), {header}},
-      {"payload byte hit", hit(block, 44, 0x20), {header, block}},
-      // Announcing 64 of its 80 bytes: its tail holds no start byte.
-      {"length hit, announcing fewer bytes", hit(block, 3, 0x10), {header}},
-      // Announcing 208 bytes: the replies behind it fill them, and the
-      // first of them is found inside.
-      {"length hit, announcing more bytes", hit(block, 3, 0x80), {header, longBlock}},
-      {"length hit, over 540", hit(plainBlock, 2, 0x04), {header}},
-      {"start byte hit", hit(plainBlock, 0, 0x10), {header}},
-      {"two bad frames in a row", join({hit(block, 50, 0x01), hit(block, block.size() - 1, 0x80)}), {header}},
-      {"garbage", hexBytes("55 AA 10"), {header, block}},
+      // Hit in the payload or the checksum: the frames inside are never cut.
+      {"header's checksum byte hit", hit(header, header.size() - 1, 0x01), {block, model}},
+      {"header's payload hit", hit(header, 300, 0x40), {header}},
+      {"block's checksum byte hit", hit(block, block.size() - 1, 0x01), {header}},
+      {"block's payload hit", hit(block, 44, 0x20), {plainHeader, block}},
+      {"two bad frames in a row", join({hit(block, 50, 0x01), hit(header, 9, 0x80)}), {model, lastBlock}},
+      {"last block's payload hit", hit(lastBlock, 7, 0x04), {model}},
+      // Hit in the start byte, the code or the length: the next frame whose
+      // length its code allows, whole with its checksum right.
+      {"block's length hit, announcing fewer bytes", hit(plainBlock, 3, 0x10), {plainHeader}},
+      {"block's length hit, announcing more bytes", hit(plainBlock, 3, 0x80), {plainHeader, plainBlock}},
+      {"block's length hit, over 540", hit(plainBlock, 2, 0x04), {plainHeader}},
+      {"block's start byte hit", hit(plainBlock, 0, 0x10), {plainHeader}},
+      {"header's start byte hit", hit(plainHeader, 0, 0x01), {plainBlock}},
+      {"header's code hit", hit(plainHeader, 1, 0x01), {plainBlock, model}},
+      {"header's length hit", hit(plainHeader, 3, 0x02), {model}},
+      {"garbage", hexBytes("55 AA 10"), {plainHeader, block}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,6 +253,44 @@ TEST(ReplyParser, OneBadFrameCostsOnlyItself) {
     for (std::size_t i = 1; i <= bytes.size(); ++i) eachByte.push_back(i);
     EXPECT_EQ(cutInPieces(bytes, eachByte, rest), want) << "byte by byte";
     EXPECT_TRUE(rest.empty());
+  }
+}
+
+// Every reply the meter sends (the emulator, built apart from the program)
+// has a length its code allows: found right after bytes that were no frame,
+// it is taken.
+TEST(ReplyParser, EveryReplyOfTheMeterIsFoundPastDroppedBytes) {
+  emu::Meter meter;
+  meter.memory.push_back({{}, emu::generateRecords(3, 25), {}});
+  meter.memory.back().header = emu::buildHeader({}, meter.memory.back().records);
+  const auto now = emu::SteadyClock::now();
+  std::vector<std::vector<std::uint8_t>> replies;
+  const auto answer = [&](std::uint8_t code, const std::vector<std::uint8_t>& params) {
+    if (auto r = meter.handle(code, params, now)) replies.push_back(*r);
+  };
+  for (std::uint8_t code = 0x00; code <= 0x15; ++code) {
+    if (code == emu::cmd::ClearMemory) continue;
+    const std::vector<std::uint8_t> params =
+        code == emu::cmd::ReadRecordHeader ? std::vector<std::uint8_t>{1}
+        : code == emu::cmd::ReadDataBlock  ? std::vector<std::uint8_t>{0, 2}  // the last block, five records
+                                           : std::vector<std::uint8_t>{};
+    answer(code, params);
+  }
+  answer(emu::cmd::ReadDataBlock, {0, 0});
+  answer(emu::cmd::ReadDataBlock, {0, 3});                               // past the end: no records
+  for (int i = 0; i < 3; ++i) answer(emu::cmd::ReadMemoryListNext, {});  // the entry, then the end
+  for (std::uint8_t code = 0x81; code <= 0x91; ++code) {
+    answer(code, std::vector<std::uint8_t>(130, 0));
+  }
+  answer(emu::cmd::ClearMemory, {});
+  replies.push_back(replyFrame(0x55, {0x84}));  // a resend request for a dose-settings write
+  for (const auto& r : replies) {
+    SCOPED_TRACE(emu::toHex(r).substr(0, 12));
+    EXPECT_TRUE(replyLengthAllowed(r[1], r.size() - 5));
+    std::vector<std::uint8_t> rest;
+    const auto got = cutInPieces(join({hexBytes("55 12"), r}), {2, r.size() + 2}, rest);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0][0], r[1]);
   }
 }
 

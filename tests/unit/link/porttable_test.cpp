@@ -251,9 +251,16 @@ TEST_F(PortTableTest, LinkLogShowsEachFrameCutAndWhatWasDropped) {
       {"03 00 02 1D", {"COM4 dropped 4 bytes (length 541 over 540): 03 00 02 1D"}},
       // A reply behind a bad one is cut in the same call, and the log says
       // what went where.
-      {"03 01 00 01 0A 0B 03 02 00 00 02",
-       {"COM4 dropped 6 bytes (wrong checksum): 03 01 00 01 0A 0B", "COM4 < 03 02 00 00 02"}},
-      {"55 03 02 00 00 02", {"COM4 dropped 1 bytes (no start byte): 55", "COM4 < 03 02 00 00 02"}},
+      {"03 01 00 01 0A 0B 03 01 00 01 14 14",
+       {"COM4 dropped 6 bytes (wrong checksum): 03 01 00 01 0A 0B", "COM4 < 03 01 00 01 14 14"}},
+      {"55 03 01 00 01 14 14", {"COM4 dropped 1 bytes (no start byte): 55", "COM4 < 03 01 00 01 14 14"}},
+      // Past bytes that were no frame, one whose length its code does not
+      // allow is none (a clock reply holds seven bytes).
+      {"55 03 02 00 00 02 03 01 00 01 14 14",
+       {"COM4 dropped 6 bytes (no start byte): 55 03 02 00 00 02", "COM4 < 03 01 00 01 14 14"}},
+      {"03 01 00 01 0A 0B 03 02 00 00 02 03 01 00 01 14 14",
+       {"COM4 dropped 11 bytes (wrong checksum): 03 01 00 01 0A 0B 03 02 00 00 02",
+        "COM4 < 03 01 00 01 14 14"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -265,6 +272,14 @@ TEST_F(PortTableTest, LinkLogShowsEachFrameCutAndWhatWasDropped) {
     EXPECT_EQ(got, c.lines);
     EXPECT_TRUE(e.RxBuf.empty());
   }
+  // Read while the parser seeks (bytes of an earlier read were no frame):
+  // the reason is the length.
+  log.lines.clear();
+  e.RxBuf = hexBytes("03 02 00 00 02 03 01 00 01 14 14");
+  e.PortReply.ReplySync = kReplySeeking;
+  ParseCurrentPort(l);
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0].text, "COM4 dropped 5 bytes (length 0 not one of code 02): 03 02 00 00 02");
   // Half a frame is waited for, not logged; a frame behind a frame stays.
   log.lines.clear();
   e.RxBuf = hexBytes("03 02 00 00 02 03 00 00");

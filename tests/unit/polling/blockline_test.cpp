@@ -11,13 +11,13 @@
 // the poll tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bytes.h"
@@ -72,6 +72,18 @@ struct SimLine {
   // answers (block and header) in one bit of any of their bytes.
   int corruptEvery = 0;
   double corrupted = 0;
+  // The n-th header answer hit in its checksum byte (1: the download's own,
+  // 2: the first check's; 0: none), and a header whose payload holds the
+  // bytes of a whole frame (a level of 85.3 dB followed by zero fields: 03
+  // 00 00 00 00, an identification reply with an empty model text).
+  int corruptHeaderNth = 0;
+  bool frameInHeader = false;
+  // Block answers sent twice besides (the n-th, 1-based), the copy right
+  // behind: isolated copies far apart in a long download.
+  std::vector<int> doubleAt{};
+  // A meter that keeps answering twice for longer than the download may go
+  // on: it must be stopped for it.
+  bool mustStop = false;
 };
 
 void PrintTo(const SimLine& l, std::ostream* os) {
@@ -183,8 +195,10 @@ class SimMeter final {
     const std::uint8_t code = f[3];
     std::vector<std::uint8_t> payload;
     bool lose = false, twice = false;
+    bool hitHeader = false;
     if (code == 0x0E) {
       payload = header();
+      hitHeader = ++headerAnswers_ == line_.corruptHeaderNth;
     } else if (code == 0x12 && f.size() >= 7) {
       // (A fence asked ahead of a re-send is part of its cycle.)
       ++blockRequests;
@@ -197,12 +211,14 @@ class SimMeter final {
       std::uniform_real_distribution<double> u(0, 1);
       lose = u(rng_) < line_.lost || (line_.loseEvery > 0 && n % line_.loseEvery == 0) || n == line_.loseNth;
       twice = u(rng_) < line_.doubled || (line_.doubleEvery > 0 && n % line_.doubleEvery == 0) ||
-              (line_.doubleFirst && n == 1) || n == line_.doubleNth;
+              (line_.doubleFirst && n == 1) || n == line_.doubleNth ||
+              std::find(line_.doubleAt.begin(), line_.doubleAt.end(), n) != line_.doubleAt.end();
     } else {
       return;
     }
     std::vector<std::uint8_t> frame = emu::makeReply(code, payload);
-    corrupt(frame, code == 0x12 && line_.corruptEvery > 0 && blockAnswers_ % line_.corruptEvery == 0);
+    corrupt(frame,
+            hitHeader || (code == 0x12 && line_.corruptEvery > 0 && blockAnswers_ % line_.corruptEvery == 0));
     const double leaves = std::max(lineFree_, had + delay);
     sendCopies(leaves);
     // A lost answer went out all the same: it is lost on the line.
@@ -250,6 +266,8 @@ class SimMeter final {
   std::vector<std::uint8_t> header() const {
     test::Bytes h(536);
     h.le16(0, 2018).set(2, 5).set(3, 23).set(4, 14).le32(72, 60).le16(532, records_.size());
+    // LAEQ of the first channel 85.3 dB, of the others 0.
+    if (line_.frameInHeader) h.le16(274, 853);
     return h.b;
   }
   std::vector<std::uint8_t> block(std::size_t b) const {
@@ -267,7 +285,7 @@ class SimMeter final {
   std::vector<std::uint8_t> written_;  // bytes of a frame not yet whole
   std::vector<Record> records_;
   std::size_t replies_ = 0;
-  int blockAnswers_ = 0;
+  int blockAnswers_ = 0, headerAnswers_ = 0;
   double lineFree_ = 0;
   std::deque<Answer> wire_;
   std::deque<Answer> copies_;  // copies still to leave, with the moment they may
@@ -290,17 +308,14 @@ struct Outcome {
 enum class Road { Buffer, LineThread };
 
 // Writes a reply to the meter's end of the port and waits (at most a
-// second) until the program's end has it: the line thread's pieces, or the
-// port's descriptor readable.
+// second) until the program's end has it: the line thread's wake-up (the
+// frame whole, read and cut), or the port's descriptor readable. Either is
+// a wait in the kernel, so a crowded machine gives the line thread the
+// processor meanwhile.
 void writeToPort(const vkztest::TestPty& pty, const std::vector<std::uint8_t>& frame) {
   pty.send(frame);
   LineReader* lr = State().PortApi.Reader(1);
-  if (lr && lr->reading()) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (!lr->pending() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
-  } else {
-    vkztest::waitReadable(State().PortApi.NativeHandle(1));
-  }
+  vkztest::waitReadable(lr && lr->reading() ? lr->handle() : State().PortApi.NativeHandle(1));
 }
 
 // The program clicks the stored measurement and the download runs to its
@@ -432,6 +447,15 @@ SimLine corrupting(SimLine line, int every, double share) {
   return line;
 }
 
+// A header answer hit on the line in its checksum byte (the n-th: 1 the
+// download's own, 2 the first check's), over `line`; with `frameInHeader`
+// the header's payload holds a whole frame's bytes.
+SimLine headerHit(SimLine line, int nth, bool frameInHeader) {
+  line.corruptHeaderNth = nth;
+  line.frameInHeader = frameInHeader;
+  return line;
+}
+
 // A quick line that loses every `every`-th block answer, on blocks alike at
 // random or a paused span.
 SimLine losing(
@@ -500,7 +524,20 @@ INSTANTIATE_TEST_SUITE_P(
         losing("PausedSpanEvery2ndLost", 2, 0, 10, 20), losing("PausedSpanEvery3rdLost", 3, 0, 10, 20),
         losing("AlikeEvery2ndLost", 2, 0.3), losing("AlikeEvery3rdLost", 3, 0.3),
         losing("PausedSpanEvery2ndLostRandom100To1500", 2, 0, 10, 20,
-               [](std::size_t, std::mt19937& r) { return double(draw(r, 100, 1500)); })),
+               [](std::size_t, std::mt19937& r) { return double(draw(r, 100, 1500)); }),
+        // A corrupted header: the download's own, whose payload holds a whole
+        // frame's bytes (nothing is cut from inside it); the one a check asks
+        // after a paused span; and one answer in five of any kind hit at
+        // random, the header holding a frame's bytes.
+        headerHit({"FirstHeaderCorruptedHoldingAFrame", [](std::size_t, std::mt19937&) { return fixed(2); }},
+                  1, true),
+        headerHit({"CheckHeaderCorrupted", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0, 300, 0,
+                   0, false, 0, 0, 10, 20},
+                  2, false),
+        headerHit(corrupting({"Fixed300OneIn5CorruptedAtRandomHeaderHoldingAFrame",
+                              [](std::size_t, std::mt19937&) { return fixed(300); }, 0, 0.3},
+                             0, 0.2),
+                  0, true)),
     [](const ::testing::TestParamInfo<SimLine>& i) { return std::string(i.param.name); });
 
 // A meter that sends some block answers twice, whatever the delays and
@@ -531,6 +568,7 @@ TEST_P(DoubledAnswers, NoCopyIsKeptAsARecord) {
       if (o.stopped) {
         EXPECT_LE(o.seconds - o.firstTwice, 120.0);
       }
+      EXPECT_TRUE(o.stopped || !line.mustStop);
     }
   EXPECT_GT(doubled, 0);
   EXPECT_GE(completed, line.mustComplete);
@@ -538,6 +576,22 @@ TEST_P(DoubledAnswers, NoCopyIsKeptAsARecord) {
 
 SimLine doubling(SimLine line, int mustComplete) {
   line.mustComplete = mustComplete;
+  return line;
+}
+
+// 3,000 records from a meter that takes 400 ms a reply, the 10th and the
+// 260th block answers sent twice, right behind themselves.
+SimLine twoCopies(const char* name, double alike) {
+  SimLine line{name, [](std::size_t, std::mt19937&) { return fixed(400); }, 0, alike, 3000};
+  line.doubleAt = {10, 260};
+  return line;
+}
+
+SimLine keepsDoubling(const char* name) {
+  SimLine line{name, [](std::size_t, std::mt19937&) { return fixed(400); }, 0, 0, 3000};
+  line.doubleEvery = 25;
+  line.mustComplete = 0;
+  line.mustStop = true;
   return line;
 }
 
@@ -615,7 +669,15 @@ INSTANTIATE_TEST_SUITE_P(
         // after place, the download moving on meanwhile.
         doubling({"Every2ndDoubledPlaceAfterPlace", [](std::size_t, std::mt19937&) { return fixed(2); }, 0, 0,
                   3000, 0, 2, false, 0, 300},
-                 0)),
+                 0),
+        // Two copies far apart in a long download from a meter that takes
+        // 400 ms a reply (about 100 s between them): each is retaken, and the
+        // download completes.
+        twoCopies("TwoCopiesFarApartInALongDownload", 0), twoCopies("TwoCopiesFarApartAlike", 0.3),
+        // One answer in 25 doubled from a meter that takes 400 ms a reply:
+        // evidence every ten seconds or so, place after place, for longer
+        // than the download of 3,000 records would take; it is stopped.
+        keepsDoubling("OneIn25DoubledForMinutes")),
     [](const ::testing::TestParamInfo<SimLine>& i) { return std::string(i.param.name); });
 
 // What a lost answer and an alike block cost on a quick line: a lost
