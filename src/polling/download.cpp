@@ -143,9 +143,8 @@ bool Download::askHeader() {
 }
 
 // Writes a header request for the measurement downloaded, counted as owed
-// an answer from before the write (which lets the event loop turn, and a
-// quick meter's answer be decoded meanwhile) until one comes; a request
-// that did not go out is owed nothing.
+// an answer from before the write until one comes; a request that did not
+// go out is owed nothing.
 bool Download::writeHeaderRequest() {
   s_.headerAsked.push_back(s_.run);
   // A line that never answers piles up requests; only the newest matter.

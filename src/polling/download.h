@@ -117,7 +117,7 @@ class Download {
   void applyReply(BlockFlow::Step step);
   void applyStep(BlockFlow::Step step);
   void logStep(const BlockFlow::Step& step) const;
-  // False when the download ended meanwhile (the writes turn the event loop).
+  // False when the download ended meanwhile.
   bool sendRequests(const BlockFlow::Step& step);
   // `byThread`: set when the line thread had sent it, as the step asks.
   bool sendRequest(std::int64_t what, bool first, bool& byThread);
@@ -168,7 +168,7 @@ class Download {
 
     // Both: sendings of the awaited header or block that brought nothing
     // usable, in a row; and a number that changes whenever a download ends or
-    // starts, so a step that let the event loop turn sees a new click.
+    // starts, so a step that outlived its download sees a new click.
     int resends = 0;
     std::uint64_t run = 0;
 

@@ -156,8 +156,9 @@ std::int64_t Waits::nextTick(std::int64_t ticksDone) const {
 
 // ---- the link watchdog ------------------------------------------------------------
 
-// Two bytes in the buffer, or two bytes received since the last tick
-// (replies cut as they arrived), count as a live line.
+// Two bytes received since the last tick (replies cut as they arrived)
+// count as a live line; bytes that only sit in the buffer do not (a frame
+// cut short on the line, whose rest never comes).
 //
 // While the program holds polling paused (PollPause) the meter is not asked
 // anything, so its silence is not counted: the link is judged again when
@@ -185,7 +186,7 @@ bool Waits::watch(const Line& line) {
 // resumes polling, -1 for none.
 std::int64_t Waits::nextWatchTick(std::int64_t ticksDone, const Line& line) const {
   const std::int64_t next = ticksDone + 1;
-  // Two bytes buffered keep the line live for as long as they stay; bytes
+  // The rest of a frame on its way wakes the engine as it is read; bytes
   // read since the last tick count at the next one.
   if (line.buffered || line.bytesSeen >= 2) {
     if (linkLost_) return next;  // "Connection" again

@@ -69,11 +69,12 @@ class Waits final : public WriteWaits {
   std::int64_t nextTick(std::int64_t ticksDone) const;
 
   // --- the link watchdog ------------------------------------------------------
-  // What the line showed at a receive tick: bytes in the buffer or received
-  // since the last tick (none from a port closed because its device went).
+  // What the line showed at a receive tick: bytes received since the last
+  // tick (none from a port closed because its device went), and whether the
+  // rest of a frame partly in is on its way.
   struct Line {
     long long bytesSeen = 0;
-    bool buffered = false;  // two bytes wait in the buffer
+    bool buffered = false;  // the rest of a frame partly in is on its way
     bool programPaused = false;
     bool running = true;  // polling runs
   };
