@@ -6,7 +6,9 @@
 // Runs until SIGTERM or SIGINT, then removes the link.
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +60,28 @@ void usage() {
       "                       a reply already on its way\n"
       "  --lose-entry N[,TIMES]\n"
       "                       the memory-list replies of entry N are lost (TIMES, default -1 = all)\n"
+      "  --send-raw HEX[@MS]  put these bytes on the line MS ms after the start (default 0), unasked:\n"
+      "                       line noise, or a frame of the meter's own such as a resend request\n"
+      "                       (03550001 84D0 asks for the dose write again). May be given again\n"
       "  --log                print every request frame received\n",
       stderr);
+}
+
+// Hex digits (spaces allowed between pairs) into bytes.
+bool hexBytes(const std::string& text, vkz::emu::Bytes& out) {
+  out.clear();
+  std::string digits;
+  for (const char c : text)
+    if (c != ' ') digits += c;
+  if (digits.empty() || digits.size() % 2) return false;
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    char* end = nullptr;
+    const std::string pair = digits.substr(i, 2);
+    const long v = std::strtol(pair.c_str(), &end, 16);
+    if (*end) return false;
+    out.push_back(static_cast<std::uint8_t>(v));
+  }
+  return true;
 }
 
 bool number(const char* s, long long lo, long long hi, long long& out) {
@@ -95,6 +117,7 @@ int main(int argc, char** argv) {
   vkz::emu::DelayPattern pattern;
   std::vector<vkz::emu::FaultRule> faults;
   std::vector<std::pair<int, int>> lostEntries;
+  std::vector<std::pair<long long, vkz::emu::Bytes>> raw;  // ms after the start, bytes
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -132,6 +155,15 @@ int main(int argc, char** argv) {
           (comma != std::string::npos && !number(text.substr(comma + 1).c_str(), -1, INT_MAX, times)))
         return usage(), 2;
       lostEntries.emplace_back(static_cast<int>(entry), static_cast<int>(times));
+    } else if (a == "--send-raw" && more) {
+      const std::string text = argv[++i];
+      const std::size_t at = text.find('@');
+      long long ms = 0;
+      vkz::emu::Bytes bytes;
+      if (!hexBytes(text.substr(0, at), bytes) ||
+          (at != std::string::npos && !number(text.substr(at + 1).c_str(), 0, 86400000, ms)))
+        return usage(), 2;
+      raw.emplace_back(ms, std::move(bytes));
     } else if (a == "--pace") {
       pace = true;
     } else if (a == "--log") {
@@ -186,6 +218,22 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "MeterEmulator: %s on %s -> %s, %d measurements\n", model.c_str(), link.c_str(),
                meter.slavePath().c_str(), meter.measurementCount());
 
+  // The unasked bytes go out at their moments, unless a signal ends the
+  // run first.
+  std::stable_sort(raw.begin(), raw.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto started = std::chrono::steady_clock::now();
+  for (const auto& [ms, bytes] : raw) {
+    const auto left = started + std::chrono::milliseconds(ms) - std::chrono::steady_clock::now();
+    if (left > std::chrono::steady_clock::duration::zero()) {
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+      if (sigtimedwait(&sigs, nullptr, &ts) > 0) {
+        meter.stop();
+        return 0;
+      }
+    }
+    meter.sendRaw(bytes);
+  }
   int sig = 0;
   sigwait(&sigs, &sig);
   meter.stop();
