@@ -25,7 +25,6 @@ bool resendDue(Timer t, std::int32_t ticks) {
 void askModelIfUnknown(const PollRecords& r) {
   if (isSupportedModel(r.polling.MeterModel)) return;
   logPoll(LogLevel::Warning, [] { return "no supported meter known during the download: its model asked"; });
-  const ComPortAPI::QuietWrites quiet(r.PortApi);
   logUnsent(CmdReadModel(r.line()), "model request");
 }
 
@@ -394,17 +393,14 @@ bool Download::sendRequest(std::int64_t what, bool first, bool& byThread) {
   s_.blockRetry = 0;
   if (what == BlockFlow::kHeader) {
     logPoll(LogLevel::Debug, [] { return "header asked by the block flow"; });
-    // As for a block, below.
-    const ComPortAPI::QuietWrites quiet(r_.PortApi);
     const bool sent = writeHeaderRequest();
     if (sent) s_.flow.requested(what);
     return sent;
   }
   logPoll(LogLevel::Debug, [&] { return "data block " + std::to_string(what) + " requested"; });
-  // The event loop rests during the write: a quick meter's answer is handed
-  // to the flow only after the flow knows the request (and every other
-  // request of the step) went out.
-  const ComPortAPI::QuietWrites quiet(r_.PortApi);
+  // Written inside the engine's step, which turns no event loop: a quick
+  // meter's answer is handed to the flow only after the flow knows the
+  // request (and every other request of the step) went out.
   const PortResult sent = CmdReadDataBlock(r_.line(), what);
   logUnsent(sent, "data block request");
   if (sent) s_.flow.requested(what);

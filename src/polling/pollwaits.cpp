@@ -49,13 +49,14 @@ struct WaitDef {
 //                  it starts it again (resendReply). Runs out with
 //                  settingNotConfirmedText(); the write is owed its answer
 //                  from then on.
-// A write owed its answer holds the next write of its code back until the
-// answer comes late, a reply to a later request shows it lost, or the
-// AnswerOwed row's span has passed (settingwrites.h).
 //   memory size    started by askMemorySize(); ended by the size reply;
 //                  counted only once the memory list has ended, asked again
 //                  (askSizeAgain) and run out (memorySizeMissingText()) on
 //                  its row.
+//
+// A write owed its answer holds the next write of its code back until the
+// answer comes late, a reply to a later request shows it lost, or the
+// AnswerOwed row's span has passed (settingwrites.h).
 constexpr std::array<WaitDef, kWaitKinds> kWaits{{
     {WaitKind::MemoryList, "memory list: no entry in time", WaitKind::TimerWrite, WaitKind::MemoryList, true},
     {WaitKind::TimerWrite, "timer settings write: no acknowledgement in time", std::nullopt,

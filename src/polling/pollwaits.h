@@ -1,7 +1,8 @@
 // The exchanges the poll engine awaits, each with its wait, and the link
 // watchdog. A wait is marked before its request goes out (a quick meter's
 // answer may be read as soon as the step that wrote it has returned),
-// counted in the receive tick, and ended by its answer or its message. Each wait and the watchdog is one row of the table of timers
+// counted in the receive tick, and ended by its answer or its message.
+// Each wait and the watchdog is one row of the table of timers
 // (link/timers.h); both the counting and the next wake-up read that row.
 // What each wait does besides stands in the table of waits (pollwaits.cpp).
 //

@@ -125,9 +125,8 @@ PortResult SettingWrites::writeAwaited(const std::function<PortResult()>& send) 
       marked(code);
       return std::nullopt;
     });
-    // The write does not turn the event loop: its acknowledgement is read
-    // once the code it must carry is known.
-    const ComPortAPI::QuietWrites quiet(r_.PortApi);
+    // Written inside the engine's step, which turns no event loop: its
+    // acknowledgement is read once the code it must carry is known.
     sent = send();
   }
   if (!sent) {

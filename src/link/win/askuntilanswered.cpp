@@ -1,18 +1,11 @@
 #include "link/win/askuntilanswered.h"
 
-#include <chrono>
 #include <string>
 
 #include "base/log.h"
-#include "link/timers.h"
 #include "link/win/waitseconds.h"
 
 namespace vkz {
-
-namespace {
-// How long a read asked again is awaited, in seconds.
-constexpr double kReadAgain = std::chrono::duration<double>(timerSpan(Timer::SettingReadAgain)).count();
-}  // namespace
 
 bool askUntilAnswered(std::uint8_t code, const std::function<PortResult()>& request,
                       const std::function<ReadState()>& state, double wait) {
@@ -31,7 +24,7 @@ bool askUntilAnswered(std::uint8_t code, const std::function<PortResult()>& requ
     // window then stays unread and the user is told.
     if (!request())
       logWrite(LogArea::Ui, LogLevel::Warning, "setting read request " + std::to_string(code) + " not sent");
-    WaitSeconds(ask == 1 ? wait : kReadAgain);
+    WaitSeconds(ask == 1 ? wait : kReadAgainSeconds);
   }
 }
 

@@ -5,10 +5,12 @@
 // at most and paced on the program's clock; then the caller tells the user
 // the meter could not be read.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
 #include "link/comportapi.h"
+#include "link/timers.h"
 
 namespace vkz {
 
@@ -18,6 +20,10 @@ namespace vkz {
 enum class ReadState { Closed, Shown, Awaited };
 
 inline constexpr int kReadAsks = 3;
+// How long a read asked again is awaited, in seconds: its row of the table
+// of timers (Timer::SettingReadAgain).
+inline constexpr double kReadAgainSeconds =
+    std::chrono::duration<double>(timerSpan(Timer::SettingReadAgain)).count();
 
 // Sends `request` (the read of code `code`) and waits `wait` seconds while
 // the answer is decoded into the window, the event loop turning. While

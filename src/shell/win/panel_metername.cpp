@@ -12,13 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <chrono>
 
 #include "base/handlerstep.h"
 #include "base/trtext.h"
 #include "link/frames.h"
 #include "link/porttable.h"
-#include "link/timers.h"
 #include "link/win/askuntilanswered.h"
 #include "settings/metertext.h"
 #include "settings/setoutcome.h"
@@ -61,11 +59,6 @@ void Panel::buildMeterNamePanel() {
   connect(SNTxt, &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
 }
 
-namespace {
-// Each ask of the name is awaited as a setting window's read asked again.
-constexpr double kNameAskWait = std::chrono::duration<double>(timerSpan(Timer::SettingReadAgain)).count();
-}  // namespace
-
 void Panel::MDIForm_DblClick() {
   bool opened = false;
   step([&] {
@@ -97,7 +90,8 @@ void Panel::readMeterName() {
             if (SNPic->isHidden()) return ReadState::Closed;  // Exit meanwhile: nothing to say
             return nameCame_ ? ReadState::Shown : ReadState::Awaited;
           },
-          kNameAskWait);
+          // Each ask awaited as a setting window's read asked again.
+          kReadAgainSeconds);
     });
   }
   // Said once polling runs again.
